@@ -1,0 +1,84 @@
+// The stand-in PC as the programs see it: one screen, the keyboard, the clock and
+// delays, and the ANSI console device. A host machine paints the screen on the real
+// terminal; a headless machine runs the same programs under a test's control.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "AnsiConsole.h"
+#include "Screen.h"
+
+namespace platform {
+
+struct DateTime {
+    int year = 1980, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// Thrown to end the running program with an exit code; the program's entry wrapper
+// (runMain on the host, runHeadless in tests) catches it. Only the fixed exits use it.
+struct ProgramEnd {
+    int exitCode;
+};
+[[noreturn]] void endProgram(int exitCode);
+
+class Machine {
+public:
+    Machine();
+    virtual ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Screen& screen() { return screen_; }
+    // The console device ("CON", TYPE output): bytes through the DOS ANSI driver's rules.
+    AnsiConsole& console() { return console_; }
+
+    // Keyboard, as the BIOS gave it: a key without a character reads as 0, then its
+    // second code at the next read.
+    virtual bool keyWaiting() = 0;
+    virtual uint8_t readKey() = 0;  // waits; paints first
+    virtual void flushKeys() = 0;   // empties the keyboard buffer
+    // Waits at most ms milliseconds for a key or for one of fds to become readable
+    // (POLLIN or POLLHUP); paints first. Never spins. Returns whether a key waits.
+    virtual bool waitForInput(int ms, std::span<const int> fds = {}) = 0;
+
+    virtual void delay(int ms) = 0;  // paints first
+    virtual DateTime now() = 0;      // local date and time
+    virtual uint64_t millis() = 0;   // monotonic milliseconds
+    virtual void bell() = 0;
+    virtual void present() = 0;  // paints the screen where there is somewhere to paint it
+
+    // Shift state where the platform can tell it: bit 0 right Shift, bit 1 left Shift;
+    // -1 when it cannot.
+    virtual int shiftState() { return -1; }
+    virtual bool inputRedirected() const = 0;
+    virtual bool outputRedirected() const = 0;
+    // A terminal without colour counts as the monochrome adapter.
+    virtual bool colourDisplay() const { return true; }
+
+protected:
+    Screen screen_;
+    AnsiConsole console_;
+};
+
+// The machine the running program uses. Exactly one is installed at a time.
+Machine& machine();
+void installMachine(Machine* m);
+
+// Runs a program's main routine on the installed machine and returns its exit code,
+// whether it returned or ended through endProgram.
+int runProgram(const std::function<int()>& body);
+
+// Host entry point: makes the host machine (terminal, keyboard, signals), runs body,
+// paints the last screen, restores the terminal and returns the exit code.
+int runMain(const std::function<int()>& body);
+
+// Kernel version text for "DOS v...", e.g. "6.1".
+std::string kernelVersion();
+
+}  // namespace platform

@@ -1,0 +1,192 @@
+#include "Screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+constexpr char32_t kCp437[256] = {
+#include "Cp437Table.inc"
+};
+
+int index(int col, int row) { return (row - 1) * Screen::Cols + (col - 1); }
+}  // namespace
+
+char32_t cp437ToUnicode(uint8_t code) { return kCp437[code]; }
+
+int unicodeToCp437(char32_t cp) {
+    static const std::unordered_map<char32_t, int> reverse = [] {
+        std::unordered_map<char32_t, int> m;
+        for (int i = 255; i >= 0; --i) m[kCp437[i]] = i;  // lowest code wins: ' ' is 0x20 below
+        m[U' '] = 0x20;
+        // Look-alikes that keyboards and fonts produce for CP437 glyphs.
+        m[U'\u03B2'] = 0xE1; m[U'\u00B5'] = 0xE6; m[U'\u2126'] = 0xEA; m[U'\u2205'] = 0xED;
+        m[U'\u2208'] = 0xEE; m[U'\u25B6'] = 0x10; m[U'\u25C0'] = 0x11; m[U'\u00A6'] = 0x7C;
+        return m;
+    }();
+    if (cp < 0x80) return static_cast<int>(cp);
+    auto it = reverse.find(cp);
+    return it == reverse.end() ? -1 : it->second;
+}
+
+std::string cp437ToUtf8(uint8_t code) {
+    char32_t cp = kCp437[code];
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+std::string cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) out += cp437ToUtf8(c);
+    return out;
+}
+
+Screen::Screen() { cells_.fill(Cell{}); }
+
+void Screen::setWindow(int left, int top, int right, int bottom) {
+    if (left < 1 || top < 1 || right > Cols || bottom > Rows || left > right || top > bottom) return;
+    left_ = left;
+    top_ = top;
+    right_ = right;
+    bottom_ = bottom;
+    curCol_ = left_;
+    curRow_ = top_;
+}
+
+void Screen::gotoXY(int x, int y) {
+    int col = left_ + x - 1;
+    int row = top_ + y - 1;
+    if (x < 1 || y < 1 || col > right_ || row > bottom_) return;
+    curCol_ = col;
+    curRow_ = row;
+}
+
+void Screen::setCursorAbsolute(int col, int row) {
+    curCol_ = std::clamp(col, 1, Cols);
+    curRow_ = std::clamp(row, 1, Rows);
+}
+
+void Screen::clearWindow() {
+    for (int r = top_; r <= bottom_; ++r)
+        for (int c = left_; c <= right_; ++c) cells_[index(c, r)] = Cell{' ', attr_};
+    curCol_ = left_;
+    curRow_ = top_;
+}
+
+void Screen::clearToEndOfLine() {
+    for (int c = curCol_; c <= right_; ++c) cells_[index(c, curRow_)] = Cell{' ', attr_};
+}
+
+void Screen::scrollWindowUp() {
+    for (int r = top_; r < bottom_; ++r)
+        for (int c = left_; c <= right_; ++c) cells_[index(c, r)] = cells_[index(c, r + 1)];
+    for (int c = left_; c <= right_; ++c) cells_[index(c, bottom_)] = Cell{' ', attr_};
+    if (left_ == 1 && top_ == 1 && right_ == Cols && bottom_ == Rows) ++fullScrolls_;
+}
+
+void Screen::lineFeed() {
+    if (curRow_ < bottom_)
+        ++curRow_;
+    else
+        scrollWindowUp();
+}
+
+// Wrap is immediate: writing the window's last column moves the cursor to the next row.
+void Screen::advance() {
+    if (curCol_ < right_) {
+        ++curCol_;
+        return;
+    }
+    curCol_ = left_;
+    lineFeed();
+}
+
+void Screen::teletype(uint8_t ch) {
+    switch (ch) {
+    case 7:
+        if (onBell) onBell();
+        return;
+    case 8:
+        if (curCol_ > left_) --curCol_;
+        return;
+    case 10:
+        lineFeed();
+        return;
+    case 13:
+        curCol_ = left_;
+        return;
+    default:
+        cells_[index(curCol_, curRow_)] = Cell{ch, attr_};
+        advance();
+    }
+}
+
+void Screen::write(std::string_view text) {
+    for (unsigned char c : text) teletype(c);
+}
+
+void Screen::lineEnd() {
+    teletype(13);
+    teletype(10);
+}
+
+void Screen::putCell(int col, int row, uint8_t ch, uint8_t attr) {
+    if (col < 1 || col > Cols || row < 1 || row > Rows) return;
+    cells_[index(col, row)] = Cell{ch, attr};
+}
+
+Cell Screen::cell(int col, int row) const {
+    if (col < 1 || col > Cols || row < 1 || row > Rows) return Cell{};
+    return cells_[index(col, row)];
+}
+
+std::string Screen::rowText(int row) const {
+    std::string line;
+    int last = 0;
+    for (int c = 1; c <= Cols; ++c) {
+        uint8_t ch = cells_[index(c, row)].ch;
+        if (ch != ' ' && ch != 0) last = c;
+    }
+    for (int c = 1; c <= last; ++c) line += cp437ToUtf8(cells_[index(c, row)].ch);
+    return line;
+}
+
+std::string Screen::dumpText() const {
+    std::string out;
+    for (int r = 1; r <= Rows; ++r) out += rowText(r) + "\n";
+    return out;
+}
+
+std::string Screen::dumpAttributes() const {
+    std::string out;
+    char buf[32];
+    for (int r = 1; r <= Rows; ++r) {
+        std::snprintf(buf, sizeof buf, "r%d", r);
+        out += buf;
+        int start = 0;
+        for (int c = 1; c <= Cols; ++c) {
+            uint8_t a = cells_[index(c, r)].attr;
+            if (c == Cols || cells_[index(c + 1, r)].attr != a) {
+                std::snprintf(buf, sizeof buf, " %d-%d:%02X", start, c - 1, a);
+                out += buf;
+                start = c;
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// The 80x25 text screen of the stand-in PC: cells of (character, attribute), a text
+// window with a window-relative cursor, a current attribute and the teletype rules.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 7;
+    bool operator==(const Cell&) const = default;
+};
+
+// Attribute helpers: background x 16 + foreground, 128 for blink.
+constexpr uint8_t foregroundOf(uint8_t attr) { return attr & 0x0F; }
+constexpr uint8_t backgroundOf(uint8_t attr) { return (attr >> 4) & 0x07; }
+constexpr bool blinkOf(uint8_t attr) { return (attr & 0x80) != 0; }
+
+class Screen {
+public:
+    static constexpr int Cols = 80;
+    static constexpr int Rows = 25;
+
+    Screen();
+
+    // Window in absolute screen coordinates, 1-based and inclusive. An invalid
+    // window is ignored; a valid one homes the cursor.
+    void setWindow(int left, int top, int right, int bottom);
+    int windowLeft() const { return left_; }
+    int windowTop() const { return top_; }
+    int windowRight() const { return right_; }
+    int windowBottom() const { return bottom_; }
+    int windowWidth() const { return right_ - left_ + 1; }
+    int windowHeight() const { return bottom_ - top_ + 1; }
+
+    // Cursor relative to the window, 1-based. A position outside the window is ignored.
+    int cursorX() const { return curCol_ - left_ + 1; }
+    int cursorY() const { return curRow_ - top_ + 1; }
+    void gotoXY(int x, int y);
+    // Absolute cursor, for the presenter and the ANSI console.
+    int cursorCol() const { return curCol_; }
+    int cursorRow() const { return curRow_; }
+    void setCursorAbsolute(int col, int row);  // clamped to the screen
+    bool cursorVisible = true;
+
+    uint8_t attribute() const { return attr_; }
+    void setAttribute(uint8_t a) { attr_ = a; }
+    // Sets the foreground (0-15, or with 128 for blink) keeping the background.
+    void setForeground(uint8_t fg) { attr_ = static_cast<uint8_t>((attr_ & 0x70) | (fg & 0x8F)); }
+    void setBackground(uint8_t bg) { attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((bg & 0x07) << 4)); }
+
+    void clearWindow();          // current attribute, cursor home
+    void clearToEndOfLine();     // from the cursor to the window's right edge
+    void teletype(uint8_t ch);   // 7 bell, 8 back, 10 down, 13 first column, else glyph
+    void write(std::string_view text);  // teletype of every byte
+    void lineEnd();              // CR LF
+    void scrollWindowUp();       // one row, new row in the current attribute
+
+    // Direct cell access in absolute coordinates (1-based); out of range is ignored.
+    void putCell(int col, int row, uint8_t ch, uint8_t attr);
+    Cell cell(int col, int row) const;
+    const std::array<Cell, Cols * Rows>& cells() const { return cells_; }
+
+    // Called for code 7 written as a teletype; the machine sounds it.
+    std::function<void()> onBell;
+    // Counts scrolls of the whole screen, so a presenter can keep what scrolled off in
+    // the host terminal's scrollback.
+    uint64_t fullScreenScrolls() const { return fullScrolls_; }
+
+    // Golden dumps: 25 lines of UTF-8 (CP437 glyphs), trailing blanks trimmed, each ended
+    // by "\n"; attributes as runs per row, e.g. "r1 0-4:1F 5-79:07".
+    std::string dumpText() const;
+    std::string dumpAttributes() const;
+    std::string rowText(int row) const;  // one row as UTF-8, trailing blanks trimmed
+
+private:
+    void advance();
+    void lineFeed();
+    std::array<Cell, Cols * Rows> cells_{};
+    int left_ = 1, top_ = 1, right_ = Cols, bottom_ = Rows;
+    int curCol_ = 1, curRow_ = 1;
+    uint8_t attr_ = 7;
+    uint64_t fullScrolls_ = 0;
+};
+
+// CP437 code to its Unicode code point (all 256, control pictures included).
+char32_t cp437ToUnicode(uint8_t code);
+// Unicode code point back to CP437; returns -1 when it has no CP437 glyph.
+int unicodeToCp437(char32_t cp);
+// CP437 code to UTF-8 text.
+std::string cp437ToUtf8(uint8_t code);
+std::string cp437ToUtf8(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "Screen.h"
+
+using platform::Screen;
+
+namespace {
+
+struct TeletypeCase {
+    const char* name;
+    int left, top, right, bottom;  // window
+    std::string text;
+    const char* rows;  // expected dump of the first rows, '|' between rows
+    int curX, curY;    // window-relative cursor after the text
+};
+
+std::string firstRows(const Screen& s, int n) {
+    std::string out;
+    for (int r = 1; r <= n; ++r) out += (r > 1 ? "|" : "") + s.rowText(r);
+    return out;
+}
+
+}  // namespace
+
+TEST(Screen, TeletypeWindowAndScrollRules) {
+    const TeletypeCase cases[] = {
+        {"plain text", 1, 1, 80, 25, "AB", "AB|", 3, 1},
+        {"CR returns to the window's first column", 1, 1, 80, 25, "ABC\rx", "xBC|", 2, 1},
+        {"LF keeps the column", 1, 1, 80, 25, "AB\nC", "AB|  C", 4, 2},
+        {"BS stops at the left edge", 1, 1, 80, 25, "\b\bA\b\bB", "B|", 2, 1},
+        {"bell writes nothing", 1, 1, 80, 25, "A\aB", "AB|", 3, 1},
+        {"other controls are glyphs", 1, 1, 80, 25, std::string("\x01\x1b\x1a\x00", 4),
+         "☺←→|", 5, 1},
+        {"wrap at the right edge is immediate", 1, 1, 80, 25, std::string(80, 'x'),
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|", 1, 2},
+        {"window: wrap and CR at its own edges", 11, 1, 14, 3, "ABCDEF\rG",
+         "          ABCD|          GF|", 2, 2},
+        {"window scrolls at its bottom", 1, 1, 80, 2, "1\r\n2\r\n3", "2|3|", 2, 2},
+        {"writing the window's last cell scrolls", 1, 1, 3, 2, "abcdef", "def||", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        s.setWindow(c.left, c.top, c.right, c.bottom);
+        s.write(c.text);
+        int n = 1;
+        for (const char* p = c.rows; *p; ++p) n += *p == '|';
+        EXPECT_EQ(firstRows(s, n), c.rows);
+        EXPECT_EQ(s.cursorX(), c.curX);
+        EXPECT_EQ(s.cursorY(), c.curY);
+    }
+}
+
+TEST(Screen, CursorOutsideWindowIsIgnored) {
+    Screen s;
+    s.setWindow(1, 1, 80, 23);
+    s.gotoXY(10, 5);
+    s.gotoXY(10, 25);  // row 25 lies outside the window
+    EXPECT_EQ(s.cursorX(), 10);
+    EXPECT_EQ(s.cursorY(), 5);
+    s.gotoXY(0, 1);
+    EXPECT_EQ(s.cursorX(), 10);
+    s.setWindow(5, 5, 4, 4);  // invalid: ignored, cursor kept
+    EXPECT_EQ(s.cursorY(), 5);
+}
+
+TEST(Screen, ClearsUseCurrentAttributeAndScrolledRowsTakeIt) {
+    Screen s;
+    s.setWindow(1, 1, 80, 2);
+    s.write("hello");
+    s.setAttribute(0x1F);
+    s.clearWindow();
+    EXPECT_EQ(s.cursorX(), 1);
+    EXPECT_EQ(s.dumpAttributes().substr(0, 28), "r1 0-79:1F\nr2 0-79:1F\nr3 0-7");
+    s.setAttribute(0x4E);
+    s.write("ab\b\b");
+    s.clearToEndOfLine();
+    EXPECT_EQ(s.rowText(1), "");
+    EXPECT_EQ(s.cell(80, 1).attr, 0x4E);
+    EXPECT_EQ(s.cell(1, 3).attr, 0x07);  // outside the window untouched
+    s.setAttribute(0x2A);
+    s.write("\n\n");
+    EXPECT_EQ(s.cell(1, 2).attr, 0x2A);
+    s.setForeground(12);
+    EXPECT_EQ(s.attribute(), 0x2C);
+    s.setForeground(12 + 128);
+    EXPECT_EQ(s.attribute(), 0xAC);
+}
+
+TEST(Screen, PutCellIgnoresWindowCursorAndRange) {
+    Screen s;
+    s.setWindow(1, 1, 80, 23);
+    s.putCell(80, 25, 0xDB, 0x1E);
+    s.putCell(81, 25, 'x', 7);
+    s.putCell(1, 26, 'x', 7);
+    EXPECT_EQ(s.rowText(25), std::string(79, ' ') + "█");
+    EXPECT_EQ(s.cursorX(), 1);
+}
