@@ -60,6 +60,9 @@ public:
     virtual bool outputRedirected() const = 0;
     // A terminal without colour counts as the monochrome adapter.
     virtual bool colourDisplay() const { return true; }
+    // The caller is on our own standard input and output (a door run on a pty): from now
+    // on the screen is kept in memory only and the local keyboard gives nothing.
+    virtual void detachLocalTerminal() {}
 
 protected:
     Screen screen_;
