@@ -26,6 +26,9 @@ LinkStatus linkStatus();
 void closeLink();
 // Descriptor the idle wait polls for caller input; -1 when there is none.
 int linkWaitFd();
+// Why the last openLink found no channel (the variable unset or its setting unusable),
+// for a door that wants to tell its operator; empty after a successful open.
+const std::string& linkError();
 
 // Every call of the five operations, in order ("open", "send", "receive", "status",
 // "close"), for tests of the calling order. Cleared by the test.
