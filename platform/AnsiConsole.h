@@ -2,6 +2,7 @@
 // screen as that driver did; every other byte goes through the teletype rules.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,11 +19,45 @@ public:
     void write(uint8_t byte);
     void reset();  // driver state back to power-on (wrap on, no sequence pending)
 
+    bool wrapping() const { return wrap_; }
+    // True while a sequence has begun and not yet ended.
+    bool sequencePending() const { return state_ != State::Text; }
+
 private:
+    enum class State : uint8_t { Text, Escape, Parameters, Quoted };
+    struct Command {
+        char letter;
+        void (AnsiConsole::*run)();
+    };
+    static const Command commands_[];
+
+    void glyph(uint8_t byte);
+    void parameterByte(uint8_t byte);
+    void finish(uint8_t letter);
+    // A missing parameter reads as 0; the callers turn 0 into their own default.
+    int parameter(int i) const { return i < count_ ? params_[i] : 0; }
+    int countOrOne(int i) const { return parameter(i) == 0 ? 1 : parameter(i); }
+
+    void cursorPosition();
+    void cursorUp();
+    void cursorDown();
+    void cursorForward();
+    void cursorBack();
+    void eraseDisplay();
+    void eraseLine();
+    void saveCursor();
+    void restoreCursor();
+    void selectGraphics();
+    void setMode();
+    void resetMode();
+    void ignore() {}
+
+    static constexpr int MaxParams = 16;
+
     Screen& screen_;
-    // Parser and driver state: see AnsiConsole.cpp.
-    int state_ = 0;
-    std::string params_;
+    State state_ = State::Text;
+    std::array<uint8_t, MaxParams> params_{};  // byte-wide, as the driver kept them
+    int count_ = 0;                            // parameters begun so far
     bool wrap_ = true;
     int savedCol_ = 1, savedRow_ = 1;
 };

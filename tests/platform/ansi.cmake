@@ -1,0 +1,1 @@
+kit_test(platform_ansi_console_test platform SOURCES ansi_console_test.cpp LIBS platform)
