@@ -1,0 +1,181 @@
+#include "PackReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace packview {
+
+namespace {
+
+// Reads until count bytes are in or the file ends; -1 when the system refuses.
+ssize_t readFully(int fd, uint8_t* into, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = ::read(fd, into + got, count - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+int32_t littleEndian32(const uint8_t* p) {
+    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<int32_t>(v);
+}
+
+PackEntry decodeRecord(const uint8_t* r) {
+    PackEntry e;
+    e.nameLength = r[0];
+    std::copy(r + 1, r + 1 + NameChars, e.name.begin());
+    e.dataOffset = littleEndian32(r + 9);
+    e.dataSize = littleEndian32(r + 13);
+    e.hotKey = r[17];
+    e.reserved = r[18];
+    return e;
+}
+
+PackResult systemFailure(PackReader& pack) {
+    pack.systemError = errno;
+    return PackResult::SystemError;
+}
+
+}  // namespace
+
+std::string entryName(const PackEntry& entry) {
+    size_t used = std::min<size_t>(entry.nameLength, NameChars);
+    return std::string(reinterpret_cast<const char*>(entry.name.data()), used);
+}
+
+PackReader::~PackReader() {
+    if (fd >= 0) ::close(fd);
+}
+
+PackResult openPack(PackReader& pack, const std::string& path) {
+    closePack(pack);
+    // Non-blocking so that a FIFO of that name cannot hang the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return PackResult::PackNotFound;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return PackResult::PackNotFound;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    pack.fd = fd;
+    return PackResult::Ok;
+}
+
+PackResult readPackHead(PackReader& pack) {
+    pack.keyText.clear();
+    pack.recordCount = 0;
+    uint8_t byte = 0;
+
+    // The header means nothing to us: skip to its delimiter.
+    for (;;) {
+        ssize_t n = readFully(pack.fd, &byte, 1);
+        if (n < 0) return systemFailure(pack);
+        if (n == 0) return PackResult::PackCorrupt;
+        if (byte == Delimiter) break;
+    }
+
+    for (;;) {
+        ssize_t n = readFully(pack.fd, &byte, 1);
+        if (n < 0) return systemFailure(pack);
+        if (n == 0) return PackResult::PackCorrupt;
+        if (byte == Delimiter) break;
+        // A longer key cannot be held, and a shortened one would unscramble garbage.
+        if (pack.keyText.size() == MaxKeyLength) return PackResult::PackCorrupt;
+        pack.keyText.push_back(static_cast<char>(byte));
+    }
+
+    uint8_t record[RecordSize];
+    for (;;) {
+        // More records than the table holds: no pack writer makes these.
+        if (pack.recordCount == MaxRecords) return PackResult::PackCorrupt;
+        ssize_t n = readFully(pack.fd, record, RecordSize);
+        if (n < 0) return systemFailure(pack);
+        if (static_cast<size_t>(n) < RecordSize) return PackResult::PackCorrupt;
+        PackEntry& e = pack.directory[static_cast<size_t>(pack.recordCount)];
+        e = decodeRecord(record);
+        ++pack.recordCount;
+        if (isEndMarker(e)) break;
+    }
+
+    off_t here = ::lseek(pack.fd, 0, SEEK_CUR);
+    if (here < 0) return systemFailure(pack);
+    pack.dataStart = here;
+    return PackResult::Ok;
+}
+
+PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer) {
+    if (record < 1 || record > pack.recordCount) return PackResult::PackCorrupt;
+    const PackEntry& e = packRecord(pack, record);
+    // Outside the data area or of no length at all: refused before any read.
+    if (e.dataOffset < 0 || e.dataSize < 0) return PackResult::PackCorrupt;
+
+    if (::lseek(pack.fd, static_cast<off_t>(pack.dataStart + e.dataOffset), SEEK_SET) < 0)
+        return systemFailure(pack);
+    const int64_t size = e.dataSize;
+    int64_t pos = 0;
+    do {
+        size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(ChunkSize), size - pos));
+        ssize_t got = readFully(pack.fd, pack.buffer.data(), length);
+        if (got < 0) return systemFailure(pack);
+        pos += got;
+        if (static_cast<size_t>(got) < length) return PackResult::PackCorrupt;
+        unscrambleChunk(std::span(pack.buffer.data(), length), pack.keyText);
+        consumer(pack.buffer.data(), length);
+    } while (pos < size);
+    return PackResult::Ok;
+}
+
+namespace {
+
+// Adds (scrambling) or subtracts (unscrambling) the key, its position starting at the
+// buffer's first byte.
+void applyKey(std::span<uint8_t> buffer, std::string_view keyText, bool add) {
+    const size_t keyLength = keyText.size();
+    if (keyLength == 0) return;
+    // The key laid out over whole key periods once, so that the loop runs over plain
+    // arrays the compiler can vectorise.
+    uint8_t stream[ChunkSize];
+    const size_t period = ChunkSize / keyLength * keyLength;
+    size_t filled = keyLength;
+    std::memcpy(stream, keyText.data(), keyLength);
+    while (filled < period) {
+        size_t more = std::min(filled, period - filled);
+        std::memcpy(stream + filled, stream, more);
+        filled += more;
+    }
+    for (size_t done = 0; done < buffer.size(); done += period) {
+        size_t n = std::min(buffer.size() - done, period);
+        uint8_t* p = buffer.data() + done;
+        if (add)
+            for (size_t j = 0; j < n; ++j) p[j] = static_cast<uint8_t>(p[j] + stream[j]);
+        else
+            for (size_t j = 0; j < n; ++j) p[j] = static_cast<uint8_t>(p[j] - stream[j]);
+    }
+}
+
+}  // namespace
+
+void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) { applyKey(buffer, keyText, false); }
+
+void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) { applyKey(buffer, keyText, true); }
+
+void closePack(PackReader& pack) {
+    if (pack.fd >= 0) ::close(pack.fd);
+    pack.fd = -1;
+}
+
+}  // namespace packview

@@ -1,0 +1,289 @@
+#include "Packview.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bitset>
+#include <cerrno>
+#include <cstdlib>
+
+#include "ErrorReport.h"
+#include "Machine.h"
+#include "PackReader.h"
+#include "ReadLine.h"
+
+namespace packview {
+
+namespace {
+
+constexpr uint8_t Enter = 13;
+constexpr uint8_t PauseMarker = '@';
+
+enum class ErrorKind { PackNotFound, PackCorrupt, OutOfRoom };
+
+struct Viewer {
+    bool decompile = false;
+    PackReader pack;
+    std::bitset<256> acceptedKeys;
+};
+
+// The decompiled file is written under a temporary name beside its final one, so that a
+// full disk never leaves a cut copy in place of a file that was already there.
+struct OutputFile {
+    int fd = -1;
+    std::string temp;
+    std::string name;
+    bool existed = false;
+};
+
+void say(std::string_view text) { platform::machine().screen().write(text); }
+
+void sayLine(std::string_view text) {
+    say(text);
+    platform::machine().screen().lineEnd();
+}
+
+[[noreturn]] void errorExit(ErrorKind kind) {
+    switch (kind) {
+    case ErrorKind::PackNotFound: sayLine("VELDRA.PAC not found"); break;
+    case ErrorKind::PackCorrupt: sayLine("VELDRA.PAC cut short/corrupted"); break;
+    case ErrorKind::OutOfRoom: sayLine("Out of Room"); break;
+    }
+    platform::endProgram(1);
+}
+
+[[noreturn]] void generalFailure(int errnoValue, std::string_view position) {
+    platform::runtimeError(platform::dosErrorNumber(errnoValue), position);
+}
+
+void checkPack(const Viewer& v, PackResult result, std::string_view position) {
+    switch (result) {
+    case PackResult::Ok: return;
+    case PackResult::PackNotFound: errorExit(ErrorKind::PackNotFound);
+    case PackResult::PackCorrupt: errorExit(ErrorKind::PackCorrupt);
+    case PackResult::SystemError: generalFailure(v.pack.systemError, position);
+    }
+}
+
+// One key; a key without a character counts once.
+void waitForKey() {
+    if (platform::machine().readKey() == 0) platform::machine().readKey();
+}
+
+// A pause wants a fresh Enter: keys typed ahead are thrown away, and each key without
+// a character among them is answered with "No!".
+void pauseForEnter() {
+    platform::Machine& m = platform::machine();
+    while (m.keyWaiting())
+        if (m.readKey() == 0) say("No!");
+    while (m.readKey() != Enter) {
+    }
+}
+
+void showEntry(Viewer& v, int record) {
+    platform::AnsiConsole& con = platform::machine().console();
+    PackResult result = readEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (data[i] == PauseMarker)
+                pauseForEnter();
+            else
+                con.write(data[i]);
+        }
+    });
+    checkPack(v, result, "showEntry");
+}
+
+// A cut file stays as far as it got, unless it would take the place of one that was
+// there before: then the old one is kept.
+void abandonOutput(OutputFile& out) {
+    ::close(out.fd);
+    out.fd = -1;
+    if (out.existed || ::rename(out.temp.c_str(), out.name.c_str()) != 0) ::unlink(out.temp.c_str());
+}
+
+OutputFile createOutput(const std::string& name) {
+    OutputFile out;
+    out.name = name;
+    struct stat st {};
+    out.existed = ::lstat(name.c_str(), &st) == 0;
+    out.temp = "." + name + ".XXXXXX";
+    out.fd = ::mkstemp(out.temp.data());
+    if (out.fd < 0) generalFailure(errno, "emitEntry");
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(out.fd, 0666 & ~mask);
+    return out;
+}
+
+// Returns whether all count bytes went out; a full disk (or quota, or file size limit)
+// is a short write, anything else the system refuses a general failure.
+bool writeBytes(OutputFile& out, const uint8_t* data, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(out.fd, data, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) {
+            int err = errno;
+            abandonOutput(out);
+            generalFailure(err, "emitEntry");
+        }
+        if (n <= 0) return false;
+        data += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void writeEntry(Viewer& v, int record) {
+    std::string name = platform::cp437ToUtf8(entryName(packRecord(v.pack, record))) + ".ANS";
+    OutputFile out = createOutput(name);
+    PackResult result = readEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
+        if (!writeBytes(out, data, count)) {
+            abandonOutput(out);
+            errorExit(ErrorKind::OutOfRoom);
+        }
+    });
+    if (result != PackResult::Ok) {
+        abandonOutput(out);
+        checkPack(v, result, "emitEntry");
+    }
+    if (::close(out.fd) != 0) {
+        int err = errno;
+        out.fd = -1;
+        ::unlink(out.temp.c_str());
+        if (err == ENOSPC || err == EDQUOT) errorExit(ErrorKind::OutOfRoom);
+        generalFailure(err, "emitEntry");
+    }
+    if (::rename(out.temp.c_str(), out.name.c_str()) != 0) {
+        int err = errno;
+        ::unlink(out.temp.c_str());
+        generalFailure(err, "emitEntry");
+    }
+}
+
+void emitEntry(Viewer& v, int record) {
+    if (v.decompile)
+        writeEntry(v, record);
+    else
+        showEntry(v, record);
+}
+
+void decompileLoop(Viewer& v) {
+    for (int i = 1; i <= v.pack.recordCount - 1; ++i) {
+        std::string name = entryName(packRecord(v.pack, i));
+        say("Writting " + name + " ... ");
+        if (!isPlainFileName(name)) {
+            sayLine("Skipped: not a plain file name.");
+            continue;
+        }
+        emitEntry(v, i);
+        sayLine("Done.");
+    }
+    sayLine("Decompiled!");
+}
+
+void viewLoop(Viewer& v) {
+    platform::Machine& m = platform::machine();
+    const int records = v.pack.recordCount;
+    for (;;) {
+        emitEntry(v, 1);
+        uint8_t key;
+        do key = m.readKey();
+        while (!v.acceptedKeys.test(key));
+        for (int i = 2; i <= records - 1; ++i) {
+            if (packRecord(v.pack, i).hotKey != key) continue;
+            emitEntry(v, i);
+            waitForKey();
+        }
+        // With no entries the end marker stands in as record 1.
+        if (key == packRecord(v.pack, 1).hotKey) return;
+    }
+}
+
+}  // namespace
+
+std::string decompilePassword() {
+    const char* set = std::getenv("PACKVIEW_PASSWORD");
+    if (set && *set) return std::string(set).substr(0, 255);
+    return DefaultPassword;
+}
+
+std::string upperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+int findSwitch(const std::vector<std::string>& params, std::string_view switchName) {
+    int found = 0;
+    for (size_t i = 0; i < params.size(); ++i) {
+        std::string p = upperCase(params[i]);
+        if (p.size() == switchName.size() + 1 && (p[0] == '/' || p[0] == '-') && p.substr(1) == switchName)
+            found = static_cast<int>(i + 1);
+    }
+    return found;
+}
+
+std::vector<std::string> splitParameters(const std::vector<std::string>& args) {
+    std::vector<std::string> words;
+    for (const std::string& arg : args) {
+        std::string word;
+        for (unsigned char c : arg) {
+            if (c > 32) {
+                word.push_back(static_cast<char>(c));
+            } else if (!word.empty()) {
+                words.push_back(word);
+                word.clear();
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+    }
+    return words;
+}
+
+bool isPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
+int packviewMain(const std::vector<std::string>& args) {
+    Viewer v;
+    v.decompile = findSwitch(splitParameters(args), "DECOMPILE") == 1;
+
+    sayLine("Compiled Pack Viewer v1.00");
+    sayLine("Coded by the VELDRA tool kit crew");
+    sayLine("Screens drawn by the artists of VELDRA");
+    sayLine("");
+    say("Push Enter to Continue: ");
+
+    platform::Machine& m = platform::machine();
+    if (!v.decompile) {
+        for (;;) {
+            uint8_t key = m.readKey();
+            if (key == Enter) break;
+            if (key == 0) m.readKey();
+        }
+    } else {
+        platform::LineInput typed = platform::readLine(255, false);
+        // Ctrl+C gives up on the password: that is a wrong one.
+        if (typed.brk) m.screen().lineEnd();
+        if (typed.brk || typed.text != decompilePassword()) v.decompile = false;
+    }
+
+    checkPack(v, openPack(v.pack, PackFileName), "openPack");
+    checkPack(v, readPackHead(v.pack), "readPackHead");
+    for (int i = 1; i <= v.pack.recordCount; ++i) v.acceptedKeys.set(packRecord(v.pack, i).hotKey);
+
+    if (v.decompile)
+        decompileLoop(v);
+    else
+        viewLoop(v);
+
+    closePack(v.pack);
+    return 0;
+}
+
+}  // namespace packview
