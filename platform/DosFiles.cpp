@@ -1,0 +1,184 @@
+#include "DosFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string join(const std::string& dir, std::string_view part) {
+    if (dir.empty()) return std::string(part);
+    if (dir.back() == '/') return dir + std::string(part);
+    return dir + "/" + std::string(part);
+}
+
+// Directory entries in name order, without "." and "..". Sets errno when unreadable.
+bool listDirectory(const std::string& dir, std::vector<std::string>& names) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n != "." && n != "..") names.emplace_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// One part of a name: "*" takes the rest, "?" one character or nothing at the end.
+bool matchPart(std::string_view pat, std::string_view s) {
+    if (pat.empty()) return s.empty();
+    if (pat[0] == '*') {
+        for (size_t i = 0; i <= s.size(); ++i)
+            if (matchPart(pat.substr(1), s.substr(i))) return true;
+        return false;
+    }
+    if (pat[0] == '?') return s.empty() ? matchPart(pat.substr(1), s) : matchPart(pat.substr(1), s.substr(1));
+    if (s.empty()) return false;
+    if (std::toupper(static_cast<unsigned char>(pat[0])) != std::toupper(static_cast<unsigned char>(s[0]))) return false;
+    return matchPart(pat.substr(1), s.substr(1));
+}
+
+void splitExtension(std::string_view name, std::string_view& base, std::string_view& ext) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        base = name;
+        ext = {};
+    } else {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+}
+
+}  // namespace
+
+std::string resolveDosName(std::string_view dosName) {
+    std::string s(dosName);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) s.erase(0, 2);
+    if (s.empty()) return {};
+    std::string cur = s[0] == '/' ? "/" : "";
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t end = s.find('/', pos);
+        if (end == std::string::npos) end = s.size();
+        std::string_view part(s.data() + pos, end - pos);
+        pos = end + 1;
+        if (part.empty()) continue;
+        std::string exact = join(cur, part);
+        if (part == "." || part == ".." || exists(exact)) {
+            cur = exact;
+            continue;
+        }
+        std::vector<std::string> names;
+        std::string match;
+        if (listDirectory(cur, names)) {
+            for (const auto& n : names)
+                if (equalsIgnoringCase(n, part)) {
+                    match = n;
+                    break;
+                }
+        }
+        cur = match.empty() ? exact : join(cur, match);
+    }
+    if (!s.empty() && s.back() == '/' && cur.back() != '/') cur += '/';
+    return cur;
+}
+
+std::string directoryOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string lastPartOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+bool matchesDosPattern(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    std::string_view pBase, pExt, nBase, nExt;
+    splitExtension(pattern, pBase, pExt);
+    splitExtension(name, nBase, nExt);
+    return matchPart(pBase, nBase) && matchPart(pExt, nExt);
+}
+
+bool badDosName(std::string_view name) {
+    if (name.empty()) return true;
+    for (unsigned char c : name)
+        if (c < 32 || c == '"' || c == '|' || c == '<' || c == '>') return true;
+    return false;
+}
+
+std::vector<FoundFile> findFiles(std::string_view dosPattern) {
+    std::string pattern(dosPattern);
+    std::replace(pattern.begin(), pattern.end(), '\\', '/');
+    size_t slash = pattern.rfind('/');
+    std::string dirPart = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+    std::string namePart = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    std::string dir = dirPart.empty() ? "" : resolveDosName(dirPart);
+
+    std::vector<FoundFile> found;
+    std::vector<std::string> names;
+    if (namePart.empty() || !listDirectory(dir, names)) return found;
+    for (const auto& n : names) {
+        if (n[0] == '.' || !matchesDosPattern(namePart, n)) continue;
+        std::string path = join(dir, n);
+        struct stat st{};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back({n, path});
+    }
+    return found;
+}
+
+int dosOpenError(std::string_view dosName, int err) {
+    if (badDosName(dosName) || hasWildcard(dosName)) return EINVAL;
+    if (err != ENOENT) return err;
+    std::string dir = directoryOf(resolveDosName(dosName));
+    struct stat st{};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ENOTDIR;
+    return err;
+}
+
+int openDos(std::string_view dosName, int flags, unsigned mode) {
+    if (badDosName(dosName) || hasWildcard(dosName)) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string path = resolveDosName(dosName);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        errno = dosOpenError(dosName, errno);
+        return -1;
+    }
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // DOS never opens a directory as a file
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// DOS file names on a POSIX file system: "\" separates, letter case does not matter when
+// the exact name is absent, and "*.ANS"-style wildcards find regular files in name order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The host path for a DOS name. "\" and "/" both separate; a drive letter ("C:") is
+// dropped, as there is one drive. Each part is taken as typed when it exists, else as
+// the first entry of its directory, in name order, that matches it without regard to
+// letter case, else as typed. "" for an empty name.
+std::string resolveDosName(std::string_view dosName);
+
+// The directory part of a host path ("." when there is none) and its last part.
+std::string directoryOf(std::string_view path);
+std::string lastPartOf(std::string_view path);
+
+// A file name part holds "*" or "?".
+bool hasWildcard(std::string_view name);
+// DOS matching of one name against a pattern, without regard to letter case: name and
+// extension (after the last dot) match apart; "*" takes the rest of its part, "?" one
+// character or none at the end; "*.*" and "*" match every name.
+bool matchesDosPattern(std::string_view pattern, std::string_view name);
+// A name DOS would refuse: empty, or holding a control character, a quote, "|", "<" or
+// ">". Wildcards are allowed here; the caller decides whether it takes them.
+bool badDosName(std::string_view name);
+
+struct FoundFile {
+    std::string name;  // as stored on disk
+    std::string path;  // host path to open it by
+};
+// The regular, non-hidden files (no dot files, no links, no directories or devices) that
+// a DOS name or pattern names, in name order. Sets errno and returns nothing when the
+// directory cannot be read.
+std::vector<FoundFile> findFiles(std::string_view dosPattern);
+
+// errno for a refused open of a DOS name: ENOENT becomes ENOTDIR when the directory part
+// is missing, so that the report reads "Path not found"; EINVAL for a bad name.
+int dosOpenError(std::string_view dosName, int err);
+
+// open(2) on a DOS name: resolved as above; a bad name fails with EINVAL. On failure
+// returns -1 with errno set as dosOpenError gives it.
+int openDos(std::string_view dosName, int flags, unsigned mode = 0666);
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "DosFiles.h"
+#include "ErrorReport.h"
+#include "dos_scratch.h"
+
+using namespace platform;
+
+TEST(DosFiles, NamesResolveExactlyElseWithoutRegardToCase) {
+    ScratchDir dir;
+    std::filesystem::create_directories("Art/Sub");
+    ScratchDir::write("Art/Sub/Logo.ans", "x");
+    ScratchDir::write("both", "1");
+    ScratchDir::write("BOTH", "2");
+    struct Case {
+        const char* dos;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"ART\\SUB\\LOGO.ANS", "Art/Sub/Logo.ans"},
+        {"art/sub/logo.ANS", "Art/Sub/Logo.ans"},
+        {"C:ART\\Sub\\logo.ans", "Art/Sub/Logo.ans"},
+        {"both", "both"},                     // the exact name wins
+        {"Both", "BOTH"},                     // else the first in name order
+        {"ART\\NEW.ANS", "Art/NEW.ANS"},      // a missing last part stays as typed
+        {"NOPE\\X", "NOPE/X"},
+        {"..\\", "../"},
+        {"ART\\..\\BOTH", "Art/../BOTH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dos);
+        EXPECT_EQ(resolveDosName(c.dos), c.host);
+    }
+    std::string abs = (dir.root / "Art").string();
+    EXPECT_EQ(resolveDosName(abs + "\\SUB"), abs + "/Sub");
+}
+
+TEST(DosFiles, WildcardsMatchAsDosDid) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.*", "README", true},     {"*.*", "a.b.c", true},      {"*", "x.ans", true},
+        {"*.ANS", "logo.ans", true}, {"*.ANS", "logo.asc", false}, {"*.ANS", "ans", false},
+        {"*.ANS", "a.b.ANS", true},  {"L*.A?S", "logo.ans", true}, {"LOGO.AN?", "logo.an", true},
+        {"?.ANS", "ab.ans", false},  {"LOGO", "logo", true},       {"LOGO", "logo.ans", false},
+        {"*.", "logo", true},        {"*.", "logo.a", false},      {"L*O.*", "LXXO.Z", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+        EXPECT_EQ(matchesDosPattern(c.pattern, c.name), c.match);
+    }
+}
+
+TEST(DosFiles, FindFilesListsRegularVisibleFilesInNameOrder) {
+    ScratchDir dir;
+    for (const char* n : {"b.ans", "A.ANS", "c.txt", ".hidden.ans", "C.ans"}) ScratchDir::write(n, "x");
+    std::filesystem::create_directory("dir.ans");
+    symlink("/etc/passwd", "link.ans");
+    mkfifo("pipe.ans", 0600);
+    std::string names;
+    for (const auto& f : findFiles("*.ANS")) names += f.name + "=" + f.path + " ";
+    EXPECT_EQ(names, "A.ANS=A.ANS C.ans=C.ans b.ans=b.ans ");
+
+    std::filesystem::create_directory("Sub");
+    ScratchDir::write("Sub/x.ans", "x");
+    auto sub = findFiles("SUB\\*.*");
+    ASSERT_EQ(sub.size(), 1u);
+    EXPECT_EQ(sub[0].path, "Sub/x.ans");
+    EXPECT_TRUE(findFiles("NOSUCH\\*.*").empty());
+}
+
+TEST(DosFiles, OpenReportsDosReasons) {
+    ScratchDir dir;
+    ScratchDir::write("Here.ans", "x");
+    std::filesystem::create_directory("Sub");
+    struct Case {
+        const char* name;
+        const char* text;  // "" when the open succeeds
+    };
+    const Case cases[] = {
+        {"HERE.ANS", ""},
+        {"missing.ans", "File not found"},
+        {"NOSUCH\\X.ANS", "Path not found"},
+        {"HERE.ANS\\X", "Path not found"},
+        {"a|b", "Bad file name"},
+        {"*.ANS", "Bad file name"},
+        {"SUB", "Path/File access error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fd = openDos(c.name, O_RDONLY);
+        if (*c.text == 0) {
+            EXPECT_GE(fd, 0);
+            if (fd >= 0) close(fd);
+        } else {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(dosErrorText(errno), c.text);
+        }
+    }
+}
