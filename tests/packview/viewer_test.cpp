@@ -1,0 +1,328 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "HeadlessMachine.h"
+#include "Packview.h"
+#include "pack_fixture.h"
+
+using platform::HeadlessMachine;
+using packtest::makePack;
+using Keys = std::function<void(HeadlessMachine&)>;
+
+namespace {
+
+const std::string sub("\x1a", 1);
+
+struct ViewerRun {
+    int code = -1;
+    std::vector<std::string> rows;  // rows 1 to 25
+    std::map<std::string, std::string> files;  // what the run left, the pack aside
+    size_t keysLeft = 0;
+    std::string attributes;
+};
+
+// Runs the viewer in a scratch directory holding pack (none when empty) and files.
+ViewerRun runViewer(const std::string& pack, const Keys& keys, std::vector<std::string> args = {},
+              const std::map<std::string, std::string>& before = {}) {
+    packtest::ScratchDir dir;
+    if (!pack.empty()) packtest::writeFile("VELDRA.PAC", pack);
+    for (const auto& [name, bytes] : before) packtest::writeFile(name, bytes);
+    HeadlessMachine m;
+    keys(m);
+    ViewerRun r;
+    r.code = m.run([&] { return packview::packviewMain(args); });
+    for (int row = 1; row <= 25; ++row) r.rows.push_back(m.screen().rowText(row));
+    for (const std::string& f : dir.files())
+        if (f != "VELDRA.PAC") r.files[f] = packtest::readFile(f);
+    r.keysLeft = m.keysLeft();
+    r.attributes = m.screen().dumpAttributes();
+    return r;
+}
+
+std::string prompt(const ViewerRun& r) { return r.rows[4]; }
+const std::string Prompt = "Push Enter to Continue: ";
+
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override { unsetenv("PACKVIEW_PASSWORD"); }
+};
+
+}  // namespace
+
+TEST_F(Viewer, BannerThenMainScreenRightAfterThePrompt) {
+    ViewerRun r = runViewer(makePack({{"MAIN", 'q', "Main"}}), [](HeadlessMachine& m) { m.type("\rq"); });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.rows[0], "Compiled Pack Viewer v1.00");
+    EXPECT_FALSE(r.rows[1].empty());
+    EXPECT_FALSE(r.rows[2].empty());
+    EXPECT_EQ(r.rows[3], "");
+    EXPECT_EQ(prompt(r), Prompt + "Main");
+    EXPECT_EQ(r.keysLeft, 0u);
+}
+
+// Each screen is one letter that does not clear the screen, so the prompt's row shows
+// what was shown, in order.
+TEST_F(Viewer, HotKeysAndTheViewLoop) {
+    struct Case {
+        const char* name;
+        std::string pack;
+        Keys keys;
+        std::string shown;
+    } cases[] = {
+        {"same hot key on two entries: each shown, each with its wait; case counts",
+         makePack({{"A", 'a', "A"}, {"B", 'b', "B"}, {"C", 'b', "C"}}),
+         [](HeadlessMachine& m) { m.type("\rbxyBa"); }, "ABCA"},
+        {"one entry: other keys dropped, the end marker's hot key shows it again",
+         makePack({{"A", 'q', "A"}}, "k", 'z'), [](HeadlessMachine& m) { m.type("\rxzq"); }, "AA"},
+        {"an entry on the first entry's hot key is shown, then the program ends after its wait",
+         makePack({{"A", 'q', "A"}, {"B", 'q', "B"}}), [](HeadlessMachine& m) { m.type("\rqk"); }, "AB"},
+        {"a key without a character: 0 is the end marker's hot key, its second code dropped",
+         makePack({{"A", 'q', "A"}}), [](HeadlessMachine& m) { m.type("\r"); m.pressScan(80); m.type("q"); },
+         "AA"},
+        {"a key without a character dropped when 0 is not accepted",
+         makePack({{"A", 'q', "A"}}, "k", 'z'), [](HeadlessMachine& m) { m.type("\r"); m.pressScan(80); m.type("q"); },
+         "A"},
+        {"the prompt drops other keys and both codes of a key without a character",
+         makePack({{"A", 'q', "A"}}), [](HeadlessMachine& m) { m.type("x"); m.pressScan(13); m.type("\rq"); }, "A"},
+        {"a selected screen's wait: a key without a character counts once",
+         makePack({{"A", 'q', "A"}, {"B", 'b', "B"}}, "k", 'z'),
+         [](HeadlessMachine& m) { m.type("\rb"); m.pressScan(72); m.type("q"); }, "ABA"},
+        {"no entries: the end marker's data is the main screen, its hot key ends",
+         sub + sub + [] { auto e = packview::makeEntry("", 'e', 0, 3); e.name[0] = 0; return packview::encodeRecord(e); }() + "END",
+         [](HeadlessMachine& m) { m.type("\rxe"); }, "END"},
+        {"no entries, end marker of size 0: nothing shown",
+         makePack({}, "", 'e'), [](HeadlessMachine& m) { m.type("\re"); }, ""},
+        {"/DECOMP is not the switch: view mode", makePack({{"A", 'q', "A"}}),
+         [](HeadlessMachine& m) { m.type("\rq"); }, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args;
+        if (std::string(c.name).starts_with("/DECOMP")) args = {"/DECOMP"};
+        ViewerRun r = runViewer(c.pack, c.keys, args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(prompt(r), c.shown.empty() ? "Push Enter to Continue:" : Prompt + c.shown);
+        EXPECT_EQ(r.keysLeft, 0u);
+    }
+}
+
+TEST_F(Viewer, PausesWantAFreshEnter) {
+    // Typed ahead of the first pause: a, Enter and a cursor key. They are thrown away,
+    // the cursor key answered with one "No!"; each pause then takes its own Enter.
+    ViewerRun r = runViewer(makePack({{"A", 'q', "X@Y@Z"}}), [](HeadlessMachine& m) {
+        m.type("\ra\r");
+        m.pressScan(75);
+        m.pause(50);
+        m.type("\r");
+        m.pause(50);
+        m.type("k\r");
+        m.pause(50);
+        m.type("q");
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(prompt(r), Prompt + "XNo!YZ");
+    EXPECT_EQ(r.keysLeft, 0u);
+}
+
+TEST_F(Viewer, ScreensGoThroughTheAnsiConsole) {
+    ViewerRun r = runViewer(makePack({{"A", 'q', "\x1b[2J\x1b[1;31mRed\x1b[0m\x1b[3;5Hgrey"}}),
+                      [](HeadlessMachine& m) { m.type("\rq"); });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.rows[0], "Red");
+    EXPECT_EQ(r.rows[2], "    grey");
+    EXPECT_TRUE(r.attributes.starts_with("r1 0-2:0C 3-79:07\n")) << r.attributes;
+}
+
+TEST_F(Viewer, SwitchRules) {
+    struct Case {
+        std::vector<std::string> params;
+        int found;
+    } cases[] = {
+        {{"/decompile"}, 1}, {{"-DeCompile"}, 1},           {{"x", "/decompile"}, 2},
+        {{"/decompile", "/DECOMPILE"}, 2}, {{"/DECOMP"}, 0}, {{"/decompilex"}, 0},
+        {{"//decompile"}, 0}, {{}, 0},                       {{"/decompile x"}, 1},
+        {{"x\t/decompile"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.params));
+        EXPECT_EQ(packview::findSwitch(packview::splitParameters(c.params), "DECOMPILE"), c.found);
+    }
+    EXPECT_EQ(packview::upperCase("a-z\x82\xe1Zz"), "A-Z\x82\xe1ZZ");
+}
+
+TEST_F(Viewer, DecompileWritesEveryEntryByteForByte) {
+    const std::string big(10000, '\xdb');
+    std::string pack = makePack({{"MAIN", 'q', "\x1b[0mmain @ pause"},
+                                 {"BIG", 'b', big},
+                                 {"EMPTY", 'e', ""},
+                                 {"MAIN", 'm', "second MAIN"}},
+                                "a longer key text");
+    ViewerRun r = runViewer(pack, [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(prompt(r), "Push Enter to Continue:");  // the password is never shown
+    std::vector<std::string> lines(r.rows.begin() + 5, r.rows.begin() + 10);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Writting MAIN ... Done.", "Writting BIG ... Done.",
+                                               "Writting EMPTY ... Done.", "Writting MAIN ... Done.",
+                                               "Decompiled!"}));
+    EXPECT_EQ(r.files, (std::map<std::string, std::string>{
+                           {"MAIN.ANS", "second MAIN"}, {"BIG.ANS", big}, {"EMPTY.ANS", ""}}));
+}
+
+TEST_F(Viewer, DecompileTwentyFourEntriesAndNone) {
+    std::vector<packtest::Screen> screens;
+    for (int i = 0; i < 24; ++i) screens.push_back({"S" + std::to_string(i), static_cast<uint8_t>('A' + i), "#" + std::to_string(i)});
+    ViewerRun full = runViewer(makePack(screens), [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"-DeCompile"});
+    EXPECT_EQ(full.code, 0);
+    ASSERT_EQ(full.files.size(), 24u);
+    EXPECT_EQ(full.files["S23.ANS"], "#23");
+
+    ViewerRun none = runViewer(makePack({}), [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/DECOMPILE"});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.rows[5], "Decompiled!");
+    EXPECT_TRUE(none.files.empty());
+}
+
+TEST_F(Viewer, PasswordSetting) {
+    const std::string pack = makePack({{"A", 'q', "A"}});
+    struct Case {
+        const char* name;
+        const char* setting;  // PACKVIEW_PASSWORD, or null
+        std::string typed;
+        bool decompiles;
+    } cases[] = {
+        {"built-in password", nullptr, "GlyPhs", true},
+        {"letter case counts", nullptr, "glyphs", false},
+        {"empty setting means the built-in one", "", "GlyPhs", true},
+        {"the setting replaces the built-in one", "s3cret pass", "s3cret pass", true},
+        {"the built-in one no longer works", "s3cret", "GlyPhs", false},
+        {"Ctrl+C gives up: view mode", nullptr, "Gly\x03", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting) setenv("PACKVIEW_PASSWORD", c.setting, 1); else unsetenv("PACKVIEW_PASSWORD");
+        ViewerRun r = runViewer(pack, [&](HeadlessMachine& m) { m.type(c.typed + (c.typed.back() == 3 ? "" : "\r")); m.type("q"); },
+                          {"/decompile"});
+        EXPECT_EQ(r.code, 0);
+        if (c.decompiles) {
+            EXPECT_EQ(r.files.count("A.ANS"), 1u);
+            EXPECT_EQ(r.rows[6], "Decompiled!");
+            EXPECT_EQ(r.keysLeft, 1u);
+        } else {
+            // Straight on to view mode on the next row, with no message.
+            EXPECT_TRUE(r.files.empty());
+            EXPECT_EQ(r.rows[5], "A");
+            EXPECT_EQ(r.keysLeft, 0u);
+        }
+    }
+    unsetenv("PACKVIEW_PASSWORD");
+}
+
+TEST_F(Viewer, ErrorExits) {
+    const std::string good = makePack({{"MAIN", 'q', "main"}, {"BIG", 'b', std::string(9000, 'x')}});
+    const std::string cut = good.substr(0, good.size() - 100);
+    struct Case {
+        const char* name;
+        std::string pack;
+        std::vector<std::string> args;
+        std::string typed;
+        std::map<std::string, std::string> before;
+        std::string lastLine;  // the row with the message
+        std::map<std::string, std::string> files;
+    } cases[] = {
+        {"missing pack in view mode", "", {}, "\r", {}, "Push Enter to Continue: VELDRA.PAC not found", {}},
+        {"missing pack, reported after the password", "", {"/decompile"}, "GlyPhs\r", {}, "VELDRA.PAC not found", {}},
+        {"cut head", good.substr(0, 30), {}, "\r", {}, "Push Enter to Continue: VELDRA.PAC cut short/corrupted", {}},
+        {"entry cut short in decompile mode: what came stays", cut, {"/decompile"}, "GlyPhs\r", {},
+         "Writting BIG ... VELDRA.PAC cut short/corrupted",
+         {{"MAIN.ANS", "main"}, {"BIG.ANS", std::string(8192, 'x')}}},
+        {"entry cut short: a file that was there is kept", cut, {"/decompile"}, "GlyPhs\r",
+         {{"BIG.ANS", "old art"}}, "Writting BIG ... VELDRA.PAC cut short/corrupted",
+         {{"MAIN.ANS", "main"}, {"BIG.ANS", "old art"}}},
+        {"entry cut short in view mode", cut, {}, "\rb", {}, "VELDRA.PAC cut short/corrupted", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerRun r = runViewer(c.pack, [&](HeadlessMachine& m) { m.type(c.typed); }, c.args, c.before);
+        EXPECT_EQ(r.code, 1);
+        // A long screen may wrap the message: read the rows as one text.
+        std::string text;
+        for (const std::string& row : r.rows) text += row;
+        EXPECT_TRUE(text.ends_with(c.lastLine)) << text;
+        EXPECT_EQ(r.files, c.files);
+    }
+}
+
+TEST_F(Viewer, EntryNamesThatWouldBePathsAreSkipped) {
+    std::string pack = makePack({{"../ESC", 'a', "up"}, {"A/B", 'b', "sub"}, {"C:X", 'c', "drive"}, {"..", 'd', "dots"},
+                                 {"A\\B", 'e', "back"}, {"BEL\x07", 'g', "ctl"}, {"GOOD", 'h', "ok"}});
+    ViewerRun r = runViewer(pack, [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.rows[5], "Writting ../ESC ... Skipped: not a plain file name.");
+    EXPECT_EQ(r.rows[11], "Writting GOOD ... Done.");
+    EXPECT_EQ(r.rows[12], "Decompiled!");
+    EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"GOOD.ANS", "ok"}}));
+    struct stat st {};
+    EXPECT_NE(stat("/tmp/ESC.ANS", &st), 0);
+
+    // An empty name (length 0, first name byte set) would make the file ".ANS".
+    packview::PackEntry empty = packview::makeEntry("Z", 'z', 0, 2);
+    empty.nameLength = 0;
+    ViewerRun e = runViewer(packview::packHead("", "", std::vector{empty}, 0) + "hi",
+                            [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.rows[5], "Writting  ... Skipped: not a plain file name.");
+    EXPECT_TRUE(e.files.empty());
+}
+
+TEST_F(Viewer, GeneralFailureNamesTheErrorNumber) {
+    // A directory where the output file should go: the system refuses the replacement.
+    packtest::ScratchDir dir;
+    packtest::writeFile("VELDRA.PAC", makePack({{"MAIN", 'q', "main"}}));
+    mkdir("MAIN.ANS", 0755);
+    HeadlessMachine m;
+    m.type("GlyPhs\r");
+    int code = m.run([] { return packview::packviewMain({"/decompile"}); });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(m.screen().rowText(7), "Runtime error 5 at emitEntry (Permission denied)");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"MAIN.ANS", "VELDRA.PAC"}));
+}
+
+TEST_F(Viewer, OutOfRoom) {
+    // The file size limit stands in for a full disk, in a child so that it binds nothing else.
+    packtest::ScratchDir dir;
+    packtest::writeFile("VELDRA.PAC", makePack({{"SMALL", 'q', "fits"}, {"BIG", 'b', std::string(20000, 'x')}}));
+    packtest::writeFile("OLD.ANS", "");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{6000, 6000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        HeadlessMachine m;
+        m.type("GlyPhs\r");
+        int code = m.run([] { return packview::packviewMain({"/decompile"}); });
+        std::string report = std::to_string(code) + "|" + m.screen().rowText(6) + "|" + m.screen().rowText(7);
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(99);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) report.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(report, "1|Writting SMALL ... Done.|Writting BIG ... Out of Room");
+    EXPECT_EQ(packtest::readFile("BIG.ANS"), std::string(6000, 'x'));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"BIG.ANS", "OLD.ANS", "SMALL.ANS", "VELDRA.PAC"}));
+}
