@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
 #include "PackReader.h"
@@ -104,10 +105,11 @@ void abandonOutput(OutputFile& out) {
 
 OutputFile createOutput(const std::string& name) {
     OutputFile out;
-    out.name = name;
+    // As on DOS, a file whose name differs only in letter case is the one replaced.
+    out.name = platform::resolveDosName(name);
     struct stat st {};
     out.existed = ::lstat(name.c_str(), &st) == 0;
-    out.temp = "." + name + ".XXXXXX";
+    out.temp = "." + out.name + ".XXXXXX";
     out.fd = ::mkstemp(out.temp.data());
     if (out.fd < 0) generalFailure(errno, "emitEntry");
     mode_t mask = ::umask(0);
@@ -273,7 +275,7 @@ int packviewMain(const std::vector<std::string>& args) {
         if (typed.brk || typed.text != decompilePassword()) v.decompile = false;
     }
 
-    checkPack(v, openPack(v.pack, PackFileName), "openPack");
+    checkPack(v, openPack(v.pack, platform::resolveDosName(PackFileName)), "openPack");
     checkPack(v, readPackHead(v.pack), "readPackHead");
     for (int i = 1; i <= v.pack.recordCount; ++i) v.acceptedKeys.set(packRecord(v.pack, i).hotKey);
 

@@ -326,3 +326,14 @@ TEST_F(Viewer, OutOfRoom) {
     EXPECT_EQ(packtest::readFile("BIG.ANS"), std::string(6000, 'x'));
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"BIG.ANS", "OLD.ANS", "SMALL.ANS", "VELDRA.PAC"}));
 }
+
+TEST_F(Viewer, NamesMatchWithoutRegardToLetterCase) {
+    packtest::ScratchDir dir;
+    packtest::writeFile("veldra.pac", makePack({{"MAIN", 'q', "new"}}));
+    packtest::writeFile("main.ans", "old");
+    HeadlessMachine m;
+    m.type("GlyPhs\r");
+    EXPECT_EQ(m.run([] { return packview::packviewMain({"/decompile"}); }), 0);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"main.ans", "veldra.pac"}));
+    EXPECT_EQ(packtest::readFile("main.ans"), "new");
+}
