@@ -1,0 +1,337 @@
+// The presenter's real output fed into an independent terminal emulator (libvterm),
+// whose cells must show the same glyphs and colours as the screen model.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Screen.h"
+#include "Terminal.h"
+
+using platform::Cell;
+using platform::ColourDepth;
+using platform::Screen;
+using platform::Terminal;
+using platform::TerminalSetup;
+
+namespace {
+
+constexpr int sgrOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t vgaRgb[16][3] = {
+    {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}, {170, 0, 0}, {170, 0, 170},
+    {170, 85, 0}, {170, 170, 170}, {85, 85, 85}, {85, 85, 255}, {85, 255, 85},
+    {85, 255, 255}, {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+
+class Emulator {
+public:
+    Emulator(int cols, int rows, bool boldIsBright = false) : cols_(cols), rows_(rows) {
+        vt_ = vterm_new(rows, cols);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        static const VTermScreenCallbacks callbacks = {
+            nullptr, nullptr, nullptr, &Emulator::prop, nullptr, nullptr, &Emulator::push, nullptr};
+        vterm_screen_set_callbacks(screen_, &callbacks, this);
+        vterm_screen_reset(screen_, 1);
+        vterm_state_set_bold_highbright(vterm_obtain_state(vt_), boldIsBright);
+    }
+    ~Emulator() { vterm_free(vt_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+    VTermScreenCell at(int col, int row) const {  // 1-based
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+        return c;
+    }
+    std::string rowText(int row) const {
+        std::string line;
+        for (int col = 1; col <= cols_; ++col) line += utf8(at(col, row).chars[0]);
+        return trimmed(line);
+    }
+    std::pair<int, int> cursor() const {  // col, row, 1-based
+        VTermPos p;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+        return {p.col + 1, p.row + 1};
+    }
+    bool cursorVisible = true;
+    std::vector<std::string> scrollback;
+
+    static std::string utf8(uint32_t cp) {
+        if (cp == 0) cp = ' ';
+        std::string s;
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        return s;
+    }
+    static std::string trimmed(std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+
+private:
+    static int prop(VTermProp p, VTermValue* v, void* user) {
+        if (p == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursorVisible = v->boolean;
+        return 1;
+    }
+    static int push(int cols, const VTermScreenCell* cells, void* user) {
+        std::string line;
+        for (int i = 0; i < cols; ++i) line += utf8(cells[i].chars[0]);
+        static_cast<Emulator*>(user)->scrollback.push_back(trimmed(line));
+        return 1;
+    }
+    int cols_, rows_;
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+// Every cell of the model against the emulator: glyph, foreground, background, blink.
+// Returns the first difference, or "" when they agree.
+std::string compare(const Screen& s, const Emulator& e, ColourDepth depth, int rowOffset = 0,
+                    int cols = 80, int fromRow = 1, int toRow = 25) {
+    for (int row = fromRow; row <= toRow; ++row) {
+        for (int col = 1; col <= cols; ++col) {
+            Cell want = s.cell(col, row);
+            VTermScreenCell got = e.at(col, row + rowOffset);
+            char32_t glyph = platform::cp437ToUnicode(want.ch);
+            uint32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+            std::string where = "col " + std::to_string(col) + " row " + std::to_string(row);
+            if (shown != (want.ch == 0 ? U' ' : glyph)) return where + ": glyph";
+            if (static_cast<bool>(got.attrs.blink) != platform::blinkOf(want.attr)) return where + ": blink";
+            uint8_t fg = platform::foregroundOf(want.attr), bg = platform::backgroundOf(want.attr);
+            if (depth == ColourDepth::TrueColour) {
+                if (!VTERM_COLOR_IS_RGB(&got.fg) || got.fg.rgb.red != vgaRgb[fg][0] ||
+                    got.fg.rgb.green != vgaRgb[fg][1] || got.fg.rgb.blue != vgaRgb[fg][2])
+                    return where + ": foreground";
+                if (!VTERM_COLOR_IS_RGB(&got.bg) || got.bg.rgb.red != vgaRgb[bg][0] ||
+                    got.bg.rgb.green != vgaRgb[bg][1] || got.bg.rgb.blue != vgaRgb[bg][2])
+                    return where + ": background";
+            } else {
+                int wantFg = (fg & 8) + sgrOrder[fg & 7];
+                int gotFg = got.fg.indexed.idx + (got.attrs.bold && got.fg.indexed.idx < 8 ? 8 : 0);
+                if (!VTERM_COLOR_IS_INDEXED(&got.fg) || gotFg != wantFg) return where + ": foreground";
+                if (!VTERM_COLOR_IS_INDEXED(&got.bg) || got.bg.indexed.idx != sgrOrder[bg])
+                    return where + ": background";
+            }
+        }
+    }
+    return "";
+}
+
+// All 256 glyphs in all 256 attributes, one pass each.
+void fillAllCodes(Screen& s, int shift) {
+    for (int i = 0; i < 80 * 25; ++i)
+        s.putCell(i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i + shift), static_cast<uint8_t>(i * 7 + shift));
+}
+
+}  // namespace
+
+TEST(Terminal, EmulatorShowsTheScreensGlyphsAndColours) {
+    struct Mode {
+        const char* name;
+        TerminalSetup setup;
+        bool boldIsBright;
+    };
+    const Mode modes[] = {
+        {"24-bit", {ColourDepth::TrueColour, false, 80, 25}, false},
+        {"16 colours", {ColourDepth::Sixteen, false, 80, 25}, false},
+        {"16 colours, bright as bold", {ColourDepth::Sixteen, true, 80, 25}, true},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        Screen s;
+        Terminal t(m.setup);
+        Emulator e(80, 25, m.boldIsBright);
+        for (int shift : {0, 1, 128}) {
+            fillAllCodes(s, shift);
+            e.feed(t.paint(s));
+            ASSERT_EQ(compare(s, e, m.setup.colours), "") << "shift " << shift;
+        }
+        // Random small changes exercise the partial repaints and colour changes.
+        std::mt19937 rng(7);
+        for (int round = 0; round < 60; ++round) {
+            int n = static_cast<int>(rng() % 40) + 1;
+            for (int i = 0; i < n; ++i) {
+                int at = static_cast<int>(rng() % 2000);
+                uint8_t attr = round % 3 == 0 ? 0x1F : static_cast<uint8_t>(rng());
+                s.putCell(at % 80 + 1, at / 80 + 1, static_cast<uint8_t>(rng()), attr);
+            }
+            s.setCursorAbsolute(static_cast<int>(rng() % 80) + 1, static_cast<int>(rng() % 25) + 1);
+            e.feed(t.paint(s));
+            ASSERT_EQ(compare(s, e, m.setup.colours), "") << "round " << round;
+            ASSERT_EQ(e.cursor(), std::make_pair(s.cursorCol(), s.cursorRow()));
+        }
+    }
+}
+
+TEST(Terminal, OneChangedCellCostsAFewDozenBytes) {
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Sixteen}) {
+        Screen s;
+        fillAllCodes(s, 3);
+        Terminal t({depth, false, 80, 25});
+        Emulator e(80, 25);
+        e.feed(t.paint(s));
+        EXPECT_EQ(t.paint(s), "");  // nothing changed, nothing sent
+        // The dearest cell: a three-byte glyph in a colour unlike its neighbours', far
+        // from the cursor.
+        s.setCursorAbsolute(1, 1);
+        e.feed(t.paint(s));
+        s.putCell(77, 23, 0xDB, 0xFE);
+        std::string bytes = t.paint(s);
+        EXPECT_LT(bytes.size(), 64u) << bytes.size();
+        e.feed(bytes);
+        EXPECT_EQ(compare(s, e, depth), "");
+        EXPECT_EQ(e.cursor(), std::make_pair(1, 1));
+    }
+}
+
+TEST(Terminal, WholeScreenScrollsKeepTheirRowsInTheScrollback) {
+    Screen s;
+    Terminal t({ColourDepth::Sixteen, false, 80, 25});
+    Emulator e(80, 25);
+    std::vector<std::string> scrolledOff;
+    for (int i = 1; i <= 40; ++i) {
+        if (s.cursorRow() == 25) scrolledOff.push_back(s.rowText(1));
+        s.write("line " + std::to_string(i) + "\r\n");
+        if (i % 3 != 0) e.feed(t.paint(s));  // some scrolls come two at a time
+    }
+    e.feed(t.paint(s));
+    EXPECT_EQ(compare(s, e, ColourDepth::Sixteen), "");
+    // The first paint pushes the row the terminal's cursor stood on; then our rows follow.
+    ASSERT_EQ(scrolledOff.size(), 16u);
+    ASSERT_EQ(e.scrollback.size(), 1 + scrolledOff.size());
+    EXPECT_EQ(std::vector<std::string>(e.scrollback.begin() + 1, e.scrollback.end()), scrolledOff);
+}
+
+TEST(Terminal, TallTerminalShowsScrolledRowsAboveTheScreen) {
+    Screen s;
+    Terminal t({ColourDepth::TrueColour, false, 80, 40});
+    Emulator e(80, 40);
+    for (int i = 1; i <= 30; ++i) {
+        s.write("line " + std::to_string(i) + "\r\n");
+        e.feed(t.paint(s));
+    }
+    // 30 lines and the cursor's row: 6 rows scrolled off the model, still on the terminal.
+    for (int i = 1; i <= 30; ++i) EXPECT_EQ(e.rowText(i), "line " + std::to_string(i));
+    EXPECT_EQ(compare(s, e, ColourDepth::TrueColour, 6), "");
+    for (int i = 31; i <= 50; ++i) {
+        s.write("line " + std::to_string(i) + "\r\n");
+        e.feed(t.paint(s));
+    }
+    EXPECT_EQ(compare(s, e, ColourDepth::TrueColour, 15), "");
+    // 51 rows in all on a terminal of 40: 11 went on into the scrollback.
+    EXPECT_EQ(e.rowText(1), "line 12");
+    EXPECT_EQ(e.scrollback.back(), "line 11");
+}
+
+TEST(Terminal, SmallTerminalIsClippedAndFollowsTheCursor) {
+    Screen s;
+    Terminal t({ColourDepth::Sixteen, false, 60, 20});
+    Emulator e(60, 20);
+    fillAllCodes(s, 5);
+    s.setCursorAbsolute(10, 3);
+    e.feed(t.paint(s));
+    EXPECT_EQ(compare(s, e, ColourDepth::Sixteen, 0, 60, 1, 20), "");
+    s.setCursorAbsolute(70, 25);
+    e.feed(t.paint(s));
+    EXPECT_EQ(compare(s, e, ColourDepth::Sixteen, -5, 60, 6, 25), "");
+    EXPECT_EQ(e.cursor(), std::make_pair(60, 20));
+    t.resize(20, 5);
+    e.feed(t.paint(s));  // must not crash or write outside; the emulator stays 60x20
+}
+
+TEST(Terminal, FinishLeavesTheCursorOnAFreshLineBelowTheOutput) {
+    struct ExitCase {
+        const char* name;
+        std::function<void(Screen&)> draw;
+        int rows;
+        int wantRow;  // the emulator's cursor row after finish
+    };
+    const ExitCase cases[] = {
+        {"cursor at the start of an empty row", [](Screen& s) { s.write("hello\r\n"); }, 25, 2},
+        {"cursor after a prompt", [](Screen& s) { s.write("Push Enter: "); }, 25, 2},
+        {"output below the cursor",
+         [](Screen& s) {
+             s.write("a\r\nb\r\nc\r\n");
+             s.gotoXY(5, 2);
+         },
+         25, 4},
+        {"last row in use scrolls the terminal", [](Screen& s) { s.putCell(1, 25, 'e', 7); }, 25, 25},
+        {"tall terminal", [](Screen& s) { s.putCell(1, 25, 'e', 7); }, 30, 26},
+        {"coloured blanks count as output", [](Screen& s) { s.putCell(3, 3, ' ', 0x40); }, 25, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        c.draw(s);
+        Terminal t({ColourDepth::TrueColour, false, 80, c.rows});
+        Emulator e(80, c.rows);
+        e.feed(t.paint(s));
+        size_t before = e.scrollback.size();
+        e.feed(t.finish(s));
+        EXPECT_EQ(e.cursor(), std::make_pair(1, c.wantRow));
+        EXPECT_TRUE(e.cursorVisible);
+        if (c.wantRow == 25 && c.rows == 25) {
+            EXPECT_EQ(e.scrollback.size(), before + 1);
+        }
+        // The shell's text comes in the terminal's own colours.
+        e.feed("$");
+        VTermScreenCell prompt = e.at(1, c.wantRow);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&prompt.fg));
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&prompt.bg));
+    }
+}
+
+TEST(Terminal, HiddenCursorAndMonochrome) {
+    Screen s;
+    Terminal t({ColourDepth::Mono, false, 80, 25});
+    Emulator e(80, 25);
+    s.putCell(1, 1, 'R', 0x70);
+    s.putCell(2, 1, 'B', 0x0F);
+    s.putCell(3, 1, 'U', 0x01);
+    s.putCell(4, 1, 'K', 0x87);
+    s.putCell(5, 1, 'H', 0x00);
+    s.cursorVisible = false;
+    e.feed(t.paint(s));
+    EXPECT_FALSE(e.cursorVisible);
+    EXPECT_TRUE(e.at(1, 1).attrs.reverse);
+    EXPECT_TRUE(e.at(2, 1).attrs.bold);
+    EXPECT_EQ(e.at(3, 1).attrs.underline, 1u);
+    EXPECT_TRUE(e.at(4, 1).attrs.blink);
+    EXPECT_EQ(e.rowText(1), "RBUK");  // black on black shows nothing
+    for (int col = 1; col <= 5; ++col) {
+        VTermScreenCell c = e.at(col, 1);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&c.fg));
+    }
+    s.cursorVisible = true;
+    e.feed(t.paint(s));
+    EXPECT_TRUE(e.cursorVisible);
+}
+
+TEST(TextTranscript, PlainLinesWithoutEscapes) {
+    Screen s;
+    platform::TextTranscript tx;
+    std::string out;
+    for (int i = 1; i <= 27; ++i) {
+        s.setAttribute(static_cast<uint8_t>(0x10 + i % 8));
+        s.write("row " + std::to_string(i) + "  \r\n");
+        out += tx.update(s);
+    }
+    s.write("\xc9\xcd\xbb");
+    out += tx.finish(s);
+    std::string want;
+    for (int i = 1; i <= 27; ++i) want += "row " + std::to_string(i) + "\n";
+    EXPECT_EQ(out, want + "╔═╗\n");
+}
