@@ -1,0 +1,163 @@
+// Keys from both sides, and the watch kept meanwhile over the caller: time limit,
+// inactivity, carrier. All of it runs inside getKey; there is no other loop.
+#include <span>
+
+#include "DoorKit.h"
+#include "Link.h"
+
+namespace doorkit {
+
+namespace {
+
+// Longest wait of one idle pass: short enough that the counts move every second and a
+// key from either side is taken at once, long enough to cost no CPU.
+constexpr int IdleWaitMs = 100;
+
+std::string minutesAndSeconds(int32_t seconds) { return numberText(seconds / 60) + ":" + twoDigits(seconds % 60); }
+
+// Shown once the time has run out. Formed from the magnitude, so that a pass that comes
+// late reads -0:02 rather than -0:-2.
+std::string overdueText(int32_t timeLeft) {
+    int64_t late = -int64_t(timeLeft);
+    return "-" + std::to_string(late / 60) + ":" + twoDigits(int32_t(late % 60));
+}
+
+void warnLastMinute(DoorState& d) {
+    writeText("\a\a");
+    uint8_t kept = platform::machine().screen().attribute();
+    setColor(12);
+    writeLine("\r\n* You have less then 1 minute left online!", 1);
+    setColor(kept);
+    d.minuteWarned = true;
+}
+
+void watchInactivity(DoorState& d) {
+    if (d.inactivityLimit == 0) return;
+    if (d.idleSeconds >= d.inactivityLimit) {
+        inactivityTimeout();
+    } else if (d.inactivityLimit >= 60 && d.idleSeconds >= d.inactivityLimit - 60) {
+        if (d.statusRow != 0) putText(65, d.statusRow, minutesAndSeconds(d.idleSeconds), d.idleWarnColour);
+        if (!d.idleWarned) {
+            writeText("\a\a");
+            platform::machine().delay(500);
+            writeText("\a");
+            d.idleWarned = true;
+        }
+    } else if (d.statusRow != 0) {
+        putText(65, d.statusRow, d.idleSeconds > 15 ? minutesAndSeconds(d.idleSeconds) : "0:00", d.idleColour);
+    }
+}
+
+void watchTimeLimit(DoorState& d) {
+    if (d.timeLeft <= 0) {
+        if (d.statusRow != 0) putText(74, d.statusRow, padRight(overdueText(d.timeLeft), 6), d.timeUpColour);
+        timeLimitExceeded();
+    }
+    if (d.timeLeft <= 60) {
+        if (!d.minuteWarned) warnLastMinute(d);
+    } else {
+        d.minuteWarned = false;
+    }
+    if (d.statusRow != 0) putText(74, d.statusRow, padRight(minutesAndSeconds(d.timeLeft), 6), d.timeLeftColour);
+}
+
+}  // namespace
+
+uint8_t getKey() {
+    if (!checkReady()) return 0;
+    DoorState& d = door();
+    platform::Machine& m = platform::machine();
+    uint8_t key = 0;
+    d.idleWarned = false;
+    for (;;) {
+        uint32_t now = clockSeconds();
+        int32_t delta = int32_t(now - d.lastClock);
+        d.lastClock = now;
+        if (d.clockRunning) {
+            d.timeLeft -= delta;
+            d.idleSeconds += delta;
+        }
+
+        bool taken = false;
+        if (charReady()) {
+            if (m.keyWaiting() && d.localKeyboard) {
+                key = d.localKeyFilter(m.readKey());
+                taken = true;
+            } else if (d.baudRate != 0 && d.remoteKeyboard && remoteCharReady()) {
+                key = d.remoteKeyFilter(receiveByte());
+                taken = true;
+            }
+            if (taken) d.idleSeconds = 0;
+        }
+        // Also when something is waiting that may not be taken (a keyboard switched off):
+        // the pass must still wait, or it would spin.
+        if (!taken) giveTimeSlice();
+
+        watchInactivity(d);
+        watchTimeLimit(d);
+        if (d.baudRate != 0 && !linkStatus().carrier) d.onCarrierLost();
+
+        if (key != 0 || !d.waitForKey) return key;
+    }
+}
+
+bool charReady() { return platform::machine().keyWaiting() || remoteCharReady(); }
+
+bool remoteCharReady() {
+    if (!checkReady() || door().baudRate == 0) return false;
+    return linkStatus().dataAvailable;
+}
+
+// The host is the multitasker: idle time goes back to it by waiting for input from the
+// keyboard or the caller, whatever osKind says.
+void giveTimeSlice() {
+    DoorState& d = door();
+    platform::Machine& m = platform::machine();
+    // A key that will not be read would end every wait at once.
+    if (!d.localKeyboard && m.keyWaiting()) {
+        m.delay(IdleWaitMs);
+        return;
+    }
+    int fd = d.baudRate != 0 && d.remoteKeyboard ? linkWaitFd() : -1;
+    if (fd >= 0)
+        m.waitForInput(IdleWaitMs, std::span<const int>(&fd, 1));
+    else
+        m.waitForInput(IdleWaitMs);
+}
+
+std::string formatHms(int32_t seconds) {
+    int64_t s = seconds;
+    std::string text;
+    if (s < 0) {
+        text = "-";
+        s = -s;
+    }
+    return text + twoDigits(int32_t(s / 3600)) + ":" + twoDigits(int32_t(s % 3600 / 60)) + ":" +
+           twoDigits(int32_t(s % 60));
+}
+
+void lostCarrier() {
+    DoorState& d = door();
+    d.online = false;
+    // The caller is gone: the message is for the local screen only, whatever localOutput says.
+    platform::Screen& screen = platform::machine().screen();
+    screen.setForeground(12);
+    screen.write("\r\n* Lost Carrier!");
+    screen.lineEnd();
+    exitDoor();
+}
+
+void inactivityTimeout() {
+    setColor(12);
+    writeLine("\r\n* Keyboard inactivity timeout!", 1);
+    exitDoor();
+}
+
+void timeLimitExceeded() {
+    setColor(12);
+    writeLine(formatHms(door().timeLeft), 1);
+    writeLine("\r\n* Daily time limit has been exceeded!", 1);
+    exitDoor();
+}
+
+}  // namespace doorkit

@@ -1,0 +1,131 @@
+// Output to the local screen and the caller, byte by byte so that both screens move
+// together, and colour as the caller's emulation wants it.
+#include <algorithm>
+
+#include "DoorKit.h"
+#include "Link.h"
+
+namespace doorkit {
+
+namespace {
+
+bool sendingToCaller(const DoorState& d) { return d.remoteOutput && d.baudRate != 0; }
+
+// Light grey is a plain reset with no colour number.
+constexpr std::string_view foregroundCodes[16] = {
+    "0;30;", "0;34;", "0;32;", "0;36;", "0;31;", "0;35;", "0;33;", "0;",
+    "1;30;", "1;34;", "1;32;", "1;36;", "1;31;", "1;35;", "1;33;", "1;37;",
+};
+constexpr std::string_view backgroundCodes[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
+
+// Takes the blink bit off into blinkOn; answers the attribute without it.
+uint8_t takeBlink(DoorState& d, uint8_t attribute) {
+    d.blinkOn = attribute >= 128;
+    return d.blinkOn ? uint8_t(attribute - 128) : attribute;
+}
+
+void storeColour(DoorState& d, uint8_t attribute) {
+    uint8_t blink = d.blinkOn ? 128 : 0;
+    d.lastForeground = uint8_t(attribute % 16 + blink);
+    d.lastBackground = uint8_t(attribute / 16);
+    platform::machine().screen().setAttribute(uint8_t(attribute + blink));
+}
+
+}  // namespace
+
+void writeText(std::string_view text) {
+    if (!checkReady()) return;
+    DoorState& d = door();
+    platform::Screen& screen = platform::machine().screen();
+    for (unsigned char c : text) {
+        if (d.localOutput && (c != 7 || d.localBell)) screen.teletype(c);
+        if (sendingToCaller(d)) sendByte(c);
+    }
+}
+
+void writeLine(std::string_view text, int16_t lineEnds) {
+    writeText(text);
+    DoorState& d = door();
+    for (int i = 0; i < lineEnds; ++i) {
+        if (d.localOutput) platform::machine().screen().lineEnd();
+        if (sendingToCaller(d)) {
+            sendByte(13);
+            sendByte(10);
+        }
+    }
+}
+
+void writeRemoteLine(std::string_view text, int16_t lineEnds) {
+    DoorState& d = door();
+    bool local = d.localOutput;
+    d.localOutput = false;
+    writeLine(text, lineEnds);
+    d.localOutput = local;
+}
+
+void setColor(uint8_t attribute) {
+    if (!checkReady()) return;
+    DoorState& d = door();
+    switch (d.emulation) {
+    case EmulationMode::Plain:
+        if (!d.plainNoColour) platform::machine().screen().setAttribute(attribute);
+        d.result = ResultCode::WrongEmulation;
+        return;
+    case EmulationMode::Ansi: {
+        // After a blinking colour "0;" ends the blink on the caller's side.
+        std::string seq = "\x1b[";
+        if (d.blinkOn) seq += "0;";
+        uint8_t a = takeBlink(d, attribute);
+        uint8_t f = a % 16;
+        if (f != d.lastForeground) seq += foregroundCodes[f];
+        seq += backgroundCodes[a / 16];
+        if (d.blinkOn) seq += ";5";
+        seq += "m";
+        writeRemoteLine(seq, 0);
+        storeColour(d, a);
+        return;
+    }
+    case EmulationMode::Avatar: {
+        uint8_t a = takeBlink(d, attribute);
+        const char setAttr[] = {22, 1, char(a)};
+        writeRemoteLine(std::string_view(setAttr, 3), 0);
+        if (d.blinkOn) writeRemoteLine("\x16\x02", 0);
+        storeColour(d, a);
+        return;
+    }
+    }
+    d.result = ResultCode::WrongEmulation;
+}
+
+void setForeground(uint8_t colour) { setColor(uint8_t(door().lastBackground * 16 + colour)); }
+
+void setBackground(uint8_t colour) { setColor(uint8_t(colour * 16 + door().lastForeground)); }
+
+void clearScreen() {
+    if (!checkReady()) return;
+    DoorState& d = door();
+    platform::machine().screen().clearWindow();
+    switch (d.emulation) {
+    case EmulationMode::Ansi: writeRemoteLine("\x1b[2J", 0); break;
+    case EmulationMode::Plain:
+    case EmulationMode::Avatar: writeRemoteLine("\x0c", 0); break;
+    }
+}
+
+void moveCursor(uint8_t count, char direction) {
+    platform::Screen& screen = platform::machine().screen();
+    int x = screen.cursorX();
+    int y = screen.cursorY();
+    switch (direction) {
+    case 'L': case 'l': x -= count; break;
+    case 'R': case 'r': x += count; break;
+    case 'D': case 'd': y += count; break;
+    case 'U': case 'u': y -= count; break;
+    default: door().result = ResultCode::BadDirection; return;
+    }
+    // Clamped to the screen, not the window: a move that would leave the window is
+    // ignored by the console rather than stopped at its edge.
+    screen.gotoXY(std::clamp(x, 1, 80), std::clamp(y, 1, 25));
+}
+
+}  // namespace doorkit
