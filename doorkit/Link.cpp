@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -59,6 +60,7 @@ struct LinkState {
     bool gone = false;
     SavedTty ttys[2];
     std::deque<uint8_t> input;  // caller bytes, telnet commands already taken out
+    std::string output;         // bytes the channel has not taken yet
     Telnet telnet;
     struct sigaction oldPipe{}, oldHup{};
     bool signalsSet = false;
@@ -70,6 +72,7 @@ std::string lastError;
 
 // Bytes we keep ahead of the program; beyond this the caller waits in the kernel.
 constexpr size_t InputLimit = 4096;
+constexpr size_t OutputLimit = 4096;
 // A long door run must not grow the trace without bound.
 constexpr size_t TraceLimit = 1 << 16;
 
@@ -85,23 +88,48 @@ bool peerGone() {
     return theLink.gone;
 }
 
-// Writes all of data unless the peer goes away; waits while it is there but slow.
-void writeRaw(const uint8_t* data, size_t size) {
-    while (size > 0 && !peerGone()) {
-        pollfd p{theLink.outFd, POLLOUT, 0};
-        int ready = poll(&p, 1, 1000);
-        if (ready < 0 && errno != EINTR) { theLink.gone = true; break; }
-        if (ready <= 0) continue;
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) { theLink.gone = true; break; }
-        ssize_t n = theLink.outIsSocket ? send(theLink.outFd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                     : write(theLink.outFd, data, size);
+// Hands what the kernel will take now to the channel, without waiting.
+void flushOutput() {
+    std::string& out = theLink.output;
+    while (!out.empty() && !peerGone()) {
+        ssize_t n;
+        if (theLink.outIsSocket) {
+            n = send(theLink.outFd, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        } else {
+            // Not our descriptor to make non-blocking: ask first, then write what fits.
+            pollfd p{theLink.outFd, POLLOUT, 0};
+            if (poll(&p, 1, 0) <= 0) return;
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) { theLink.gone = true; break; }
+            n = write(theLink.outFd, out.data(), out.size());
+        }
         if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
             theLink.gone = true;  // EPIPE, EIO, ECONNRESET: the caller has hung up
             break;
         }
-        data += n;
-        size -= static_cast<size_t>(n);
+        out.erase(0, static_cast<size_t>(n));
+    }
+    if (theLink.gone) out.clear();
+}
+
+// Waits up to ms for room on the channel; a hang-up seen meanwhile ends the link.
+void waitWritable(int ms) {
+    pollfd p{theLink.outFd, POLLOUT, 0};
+    int ready = poll(&p, 1, ms);
+    if (ready < 0 && errno != EINTR) theLink.gone = true;
+    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) theLink.gone = true;
+}
+
+// Like the driver's transmit buffer: a byte is taken at once while there is room, and a
+// full buffer makes the door wait while the caller is there but slow.
+void writeRaw(const uint8_t* data, size_t size) {
+    if (peerGone()) return;
+    theLink.output.append(reinterpret_cast<const char*>(data), size);
+    flushOutput();
+    while (theLink.output.size() >= OutputLimit && !peerGone()) {
+        waitWritable(1000);
+        flushOutput();
     }
 }
 
@@ -335,20 +363,27 @@ bool attach(const std::string& name, const std::string& value, std::string& id) 
     return true;
 }
 
-// Waits for the output queue to empty while it keeps shrinking, as a driver's flush does;
-// a queue that stops moving for two seconds is left to the kernel.
+// Waits for what is queued, ours and the kernel's, to go out while it keeps moving, as a
+// driver's flush does; output that stops moving for two seconds is given up.
 void drain() {
-    constexpr long StepNs = 10'000'000;
-    int stalledSteps = 0, totalSteps = 0;
-    int last = -1;
-    while (!peerGone() && stalledSteps < 200 && totalSteps < 6000) {
-        int queued = 0;
-        if (ioctl(theLink.outFd, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
-        stalledSteps = (last >= 0 && queued >= last) ? stalledSteps + 1 : 0;
+    constexpr int StepMs = 10;
+    int stalledMs = 0, totalMs = 0;
+    size_t last = SIZE_MAX;
+    while (!peerGone() && stalledMs < 2000 && totalMs < 60000) {
+        flushOutput();
+        int kernel = 0;
+        if (ioctl(theLink.outFd, TIOCOUTQ, &kernel) != 0 || kernel < 0) kernel = 0;
+        size_t queued = theLink.output.size() + static_cast<size_t>(kernel);
+        if (queued == 0) break;
+        stalledMs = queued < last ? 0 : stalledMs + StepMs;
         last = queued;
-        timespec step{0, StepNs};
-        nanosleep(&step, nullptr);
-        ++totalSteps;
+        if (!theLink.output.empty()) {
+            waitWritable(StepMs);
+        } else {
+            timespec step{0, StepMs * 1'000'000L};
+            nanosleep(&step, nullptr);
+        }
+        totalMs += StepMs;
     }
     if (theLink.modemLines && !peerGone()) tcdrain(theLink.outFd);
 }
@@ -401,6 +436,7 @@ void sendByte(uint8_t byte) {
 uint8_t receiveByte() {
     trace("receive");
     if (theLink.channel == Channel::None) return 0;
+    flushOutput();
     pump();
     // Called after linkStatus showed a byte; should one be missing, wait for it as the
     // driver did, but never past a hang-up.
@@ -417,6 +453,7 @@ uint8_t receiveByte() {
 LinkStatus linkStatus() {
     trace("status");
     if (theLink.channel == Channel::None) return {};
+    flushOutput();
     pump();
     return {!theLink.input.empty(), carrierLine()};
 }

@@ -1,0 +1,137 @@
+// The link over a pty pair: the door on the terminal side, as a board runs it, the test
+// on the master side as the caller.
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "link_peer.h"
+
+using namespace doorkit;
+using namespace linktest;
+
+namespace {
+
+struct PtyLink : LinkFixture {
+    int master = -1, slave = -1;
+    std::string slavePath;
+    void SetUp() override {
+        LinkFixture::SetUp();
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        slavePath = ttyname(slave);
+    }
+    void TearDown() override {
+        LinkFixture::TearDown();
+        if (master >= 0) close(master);
+        close(slave);
+    }
+    void hangUp() {
+        close(master);
+        master = -1;
+    }
+};
+
+TEST_F(PtyLink, EveryByteArrivesUnchangedAndInOrder) {
+    std::string id;
+    ASSERT_TRUE(openWith(slavePath, id));
+    EXPECT_EQ(id, "Linux serial " + slavePath);
+
+    // No newline translation, no echo, no signal keys, no line buffering.
+    sendText(allBytes());
+    EXPECT_EQ(readBytes(master, 256), allBytes());
+    EXPECT_FALSE(linkStatus().dataAvailable);
+    const std::string keys = std::string("a\r\n\x03\x1a\x7f\xff\0z", 9);
+    writeAll(master, keys);
+    std::string got;
+    for (int tries = 0; got.size() < keys.size() && tries < 500; ++tries) {
+        pollfd p{linkWaitFd(), POLLIN, 0};
+        poll(&p, 1, 10);
+        got += receiveWaiting();
+    }
+    EXPECT_EQ(got, keys);
+    EXPECT_EQ(readWaiting(master), "");
+    EXPECT_TRUE(linkStatus().carrier);
+}
+
+TEST_F(PtyLink, CloseGivesTheTerminalBackAsItWas) {
+    termios before{};
+    tcgetattr(slave, &before);
+    std::string id;
+    ASSERT_TRUE(openWith(slavePath, id));
+    termios during{};
+    tcgetattr(slave, &during);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    closeLink();
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST_F(PtyLink, HangUpIsALostCarrier) {
+    std::string id;
+    ASSERT_TRUE(openWith(slavePath, id));
+    EXPECT_TRUE(linkStatus().carrier);
+    hangUp();
+    EXPECT_FALSE(linkStatus().carrier);
+    EXPECT_EQ(linkWaitFd(), -1);
+}
+
+TEST_F(PtyLink, HangUpInTheMiddleOfOutputEndsTheWait) {
+    std::string id;
+    ASSERT_TRUE(openWith(slavePath, id));
+    std::thread caller([this] {
+        readBytes(master, 3000);
+        hangUp();
+    });
+    for (int i = 0; i < 200'000; ++i) sendByte('#');
+    caller.join();
+    EXPECT_FALSE(linkStatus().carrier);
+}
+
+// A board runs the door on a pty that is its controlling terminal: the caller is on
+// stdin/stdout, and hanging up sends SIGHUP, which must end the session as a lost
+// carrier, not kill the door.
+TEST_F(PtyLink, DoorOnStandardInputAndOutputEchoesUntilHangUp) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        close(master);
+        setenv("DOOR_COM1", "stdio", 1);
+        std::string id;
+        if (!openLink(1, id) || id != "Linux standard input and output") _exit(2);
+        sendText("ready");
+        for (;;) {
+            LinkStatus s = linkStatus();
+            if (!s.carrier) break;
+            if (s.dataAvailable) {
+                sendByte(static_cast<uint8_t>(receiveByte() + 1));
+                continue;
+            }
+            pollfd p{linkWaitFd(), POLLIN, 0};
+            poll(&p, 1, 1000);
+        }
+        closeLink();
+        _exit(0);
+    }
+    EXPECT_EQ(readBytes(master, 5), "ready");
+    writeAll(master, "HAL\n");
+    EXPECT_EQ(readBytes(master, 4), "IBM\x0b");
+    hangUp();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "door died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The link over a socket handed to the door, raw and telnet, driven from the other end
+// of a socketpair.
+#include <fcntl.h>
+#include <sys/socket.h>
+
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "link_peer.h"
+
+using namespace doorkit;
+using namespace linktest;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string Negotiation = "\xFF\xFB\x01"    // WILL ECHO
+                                "\xFF\xFB\x03"    // WILL SGA
+                                "\xFF\xFD\x03"    // DO SGA
+                                "\xFF\xFB\x00"    // WILL BINARY
+                                "\xFF\xFD\x00"s;  // DO BINARY
+
+struct SocketLink : LinkFixture {
+    int door = -1, peer = -1;
+    void SetUp() override {
+        LinkFixture::SetUp();
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        door = fds[0];
+        peer = fds[1];
+        // Death by SIGPIPE must be the link's business to prevent, not the test runner's.
+        signal(SIGPIPE, SIG_DFL);
+    }
+    void TearDown() override {
+        LinkFixture::TearDown();
+        if (peer >= 0) close(peer);
+    }
+    void hangUp() {
+        close(peer);
+        peer = -1;
+    }
+};
+
+TEST_F(SocketLink, RawBytesPassUnchangedBothWaysAndInOrder) {
+    std::string id = "unchanged";
+    ASSERT_TRUE(openWith("socket:" + std::to_string(door), id));
+    EXPECT_EQ(id, "Linux socket fd " + std::to_string(door));
+
+    sendText(allBytes());
+    EXPECT_EQ(readBytes(peer, 256), allBytes());
+
+    EXPECT_FALSE(linkStatus().dataAvailable);
+    writeAll(peer, allBytes());
+    LinkStatus s = linkStatus();
+    EXPECT_TRUE(s.dataAvailable);
+    EXPECT_TRUE(s.carrier);
+    EXPECT_EQ(receiveWaiting(), allBytes());
+    EXPECT_EQ(linkWaitFd(), door);
+}
+
+TEST_F(SocketLink, TelnetDoorAsksForBinaryCharacterModeAndDoublesIac) {
+    std::string id;
+    ASSERT_TRUE(openWith("telnet:" + std::to_string(door), id));
+    EXPECT_EQ(id, "Linux telnet socket fd " + std::to_string(door));
+    EXPECT_EQ(readBytes(peer, Negotiation.size()), Negotiation);
+
+    sendText("a\xFF" "b");
+    EXPECT_EQ(readBytes(peer, 4), "a\xFF\xFF" "b");
+}
+
+// Each case: what the caller sends, read by read; the bytes the door then gets, and what
+// the door answers on the wire.
+TEST_F(SocketLink, TelnetCommandsAreTakenOutOfTheInputEvenWhenSplitAcrossReads) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;
+        std::string keys;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"0xFF doubled, split between its two bytes", {"a\xFF", "\xFF" "b"}, "a\xFF" "b", ""},
+        {"agreement to what we asked is not answered", {"\xFF", "\xFD", "\x01" "c"}, "c", ""},
+        {"all five agreed at once", {"\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x03\xFF\xFD\x00\xFF\xFB\x00" "x"s}, "x", ""},
+        {"unknown option asked of us is refused", {"\xFF\xFD\x18"}, "", "\xFF\xFC\x18"},
+        {"unknown option offered is declined", {"\xFF\xFB\x1F" "k"}, "k", "\xFF\xFE\x1F"},
+        {"peer echo declined", {"\xFF\xFB\x01"}, "", "\xFF\xFE\x01"},
+        {"switching our echo off is confirmed once",
+         {"\xFF\xFD\x01\xFF\xFE\x01\xFF\xFE\x01"s}, "", "\xFF\xFC\x01"},
+        {"refusal of what we asked is not answered", {"\xFF\xFC\x00\xFF\xFE\x00" "z"s}, "z", ""},
+        {"subnegotiation split over three reads",
+         {"\xFF\xFA\x1F\x00"s, "\x50\x00\x18\xFF"s, "\xF0" "d"}, "d", ""},
+        {"0xFF inside a subnegotiation", {"\xFF\xFA\x18\x00\xFF\xFF\x41\xFF\xF0" "e"s}, "e", ""},
+        {"NOP, GA and AYT dropped", {"\xFF\xF1" "f\xFF\xF9\xFF\xF6" "g"}, "fg", ""},
+        {"Enter as CR NUL and CR LF is one CR", {"\r\0x\r\ny"s}, "\rx\ry", ""},
+        {"CR NUL split across reads", {"\r", "\0q"s}, "\rq", ""},
+        {"lone LF and NUL are keys", {"\n\0"s}, "\n\0"s, ""},
+        {"in binary mode CR NUL is two keys", {"\xFF\xFB\x00"s, "\r\0"s}, "\r\0"s, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        std::string id;
+        ASSERT_TRUE(openWith("telnet:" + std::to_string(fds[0]), id));
+        ASSERT_EQ(readBytes(fds[1], Negotiation.size()), Negotiation);
+        std::string keys;
+        for (const std::string& chunk : c.reads) {
+            writeAll(fds[1], chunk);
+            keys += receiveWaiting();
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(readWaiting(fds[1]), c.answer);
+        closeLink();
+        close(fds[1]);
+    }
+}
+
+TEST_F(SocketLink, CallerHangingUpIsALostCarrierAndTheirLastKeyIsKept) {
+    std::string id;
+    ASSERT_TRUE(openWith("socket:" + std::to_string(door), id));
+    EXPECT_TRUE(linkStatus().carrier);
+    writeAll(peer, "q");
+    hangUp();
+    LinkStatus s = linkStatus();
+    EXPECT_FALSE(s.carrier);
+    ASSERT_TRUE(s.dataAvailable);
+    EXPECT_EQ(receiveByte(), 'q');
+    EXPECT_FALSE(linkStatus().dataAvailable);
+    EXPECT_EQ(linkWaitFd(), -1);
+    sendText("nobody hears this");  // returns at once, no SIGPIPE
+    EXPECT_FALSE(linkStatus().carrier);
+}
+
+TEST_F(SocketLink, CallerHangingUpInTheMiddleOfOutputNeitherKillsNorHangsTheDoor) {
+    for (const char* kind : {"socket:", "telnet:"}) {
+        SCOPED_TRACE(kind);
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        std::string id;
+        ASSERT_TRUE(openWith(kind + std::to_string(fds[0]), id));
+        // The caller reads a little, then drops the line while the door is blocked on a
+        // full socket buffer.
+        std::thread caller([fd = fds[1]] {
+            readBytes(fd, 20000);
+            close(fd);
+        });
+        for (int i = 0; i < 2'000'000; ++i) sendByte(static_cast<uint8_t>(i));
+        caller.join();
+        EXPECT_FALSE(linkStatus().carrier);
+        closeLink();
+    }
+}
+
+TEST_F(SocketLink, HangupSignalIsALostCarrierNotDeath) {
+    std::string id;
+    ASSERT_TRUE(openWith("socket:" + std::to_string(door), id));
+    raise(SIGHUP);
+    EXPECT_FALSE(linkStatus().carrier);
+    closeLink();
+    // Once released the program's own handling of the signals is back.
+    struct sigaction now{};
+    sigaction(SIGPIPE, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(SocketLink, CloseDrainsPausesHalfASecondAndReleasesTheDescriptor) {
+    std::string id;
+    ASSERT_TRUE(openWith("socket:" + std::to_string(door), id));
+    std::string heard;
+    std::thread caller([&] { heard = readBytes(peer, 5000); });  // until the door lets go
+    const std::string farewell(3000, '.');
+    sendText(farewell);
+    uint64_t before = machine.millis();
+    closeLink();
+    caller.join();
+    EXPECT_EQ(machine.millis() - before, 500u);
+    EXPECT_EQ(heard, farewell);
+    EXPECT_EQ(fcntl(door, F_GETFD), -1);
+    std::vector<std::string> calls = {"open"};
+    calls.insert(calls.end(), farewell.size(), "send");
+    calls.push_back("close");
+    EXPECT_EQ(linkTrace(), calls);
+}
+
+TEST_F(SocketLink, PortNumberPicksItsOwnVariable) {
+    std::string id;
+    setenv("DOOR_COM1", ("socket:" + std::to_string(door)).c_str(), 1);
+    id = "kept";
+    EXPECT_FALSE(openLink(2, id));
+    EXPECT_EQ(id, "kept");
+    EXPECT_EQ(linkError(), "DOOR_COM2: not set");
+    ASSERT_TRUE(openWith("telnet:" + std::to_string(door), id, 2));
+    EXPECT_EQ(id, "Linux telnet socket fd " + std::to_string(door));
+    EXPECT_EQ(readBytes(peer, Negotiation.size()), Negotiation);
+}
+
+TEST_F(SocketLink, UnusableSettingsAnswerNoDriverAndTheOperationsStillReturn) {
+    const struct {
+        const char* setting;
+        const char* error;
+    } cases[] = {
+        {"socket:abc", "DOOR_COM1=socket:abc: not a descriptor number"},
+        {"telnet:", "DOOR_COM1=telnet:: not a descriptor number"},
+        {"socket:987", "DOOR_COM1=socket:987: descriptor 987 is not open"},
+        {"/nonexistent/ttyS9", "DOOR_COM1=/nonexistent/ttyS9: No such file or directory"},
+        {"COM1", "DOOR_COM1=COM1: expected a device path, socket:N, telnet:N or stdio"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::string id = "kept";
+        EXPECT_FALSE(openWith(c.setting, id));
+        EXPECT_EQ(id, "kept");
+        EXPECT_EQ(linkError(), c.error);
+        sendByte('x');
+        LinkStatus s = linkStatus();
+        EXPECT_FALSE(s.dataAvailable);
+        EXPECT_FALSE(s.carrier);
+        EXPECT_EQ(linkWaitFd(), -1);
+    }
+}
+
+}  // namespace
