@@ -1,0 +1,80 @@
+#include "Archiver.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+
+
+namespace platform {
+
+namespace {
+
+bool sameFile(const struct stat& a, const std::string& path) {
+    struct stat b{};
+    return stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string zipComplaint(zip_t* za) { return zip_error_strerror(zip_get_error(za)); }
+
+}  // namespace
+
+std::string archivePathFor(std::string_view dosName) {
+    std::string path = resolveDosName(dosName);
+    if (path.empty() || path.back() == '/') return {};
+    std::string last = lastPartOf(path);
+    if (last == "." || last == "..") return {};
+    size_t dot = last.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        path += ".ZIP";
+        // The name with .ZIP may itself exist in another letter case.
+        path = resolveDosName(path);
+    }
+    return path;
+}
+
+ArchiveResult addToArchive(const std::string& archivePath, const std::vector<FoundFile>& files) {
+    ArchiveResult result;
+    struct stat archiveStat{};
+    bool archiveExists = stat(archivePath.c_str(), &archiveStat) == 0;
+
+    std::vector<const FoundFile*> toAdd;
+    for (const FoundFile& f : files)
+        if (!archiveExists || !sameFile(archiveStat, f.path)) toAdd.push_back(&f);
+    if (toAdd.empty()) {
+        result.complaint = "Nothing to do!";
+        return result;
+    }
+
+    int err = 0;
+    zip_t* za = zip_open(archivePath.c_str(), ZIP_CREATE, &err);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        result.complaint = std::string("Cannot open archive ") + archivePath + ": " + zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        return result;
+    }
+    for (const FoundFile* f : toAdd) {
+        zip_source_t* src = zip_source_file(za, f->path.c_str(), 0, -1);
+        zip_int64_t index = src ? zip_file_add(za, f->name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS) : -1;
+        if (index < 0) {
+            if (src) zip_source_free(src);
+            result.complaint = f->name + ": " + zipComplaint(za);
+            zip_discard(za);
+            return result;
+        }
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+        result.added.push_back(f->name);
+    }
+    // Every file is read here, into a temporary file that becomes the archive only whole.
+    if (zip_close(za) != 0) {
+        result.complaint = zipComplaint(za);
+        zip_discard(za);
+        result.added.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace platform
