@@ -141,6 +141,8 @@ PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& cons
 
 namespace {
 
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
 // Adds (scrambling) or subtracts (unscrambling) the key, its position starting at the
 // buffer's first byte.
 void applyKey(std::span<uint8_t> buffer, std::string_view keyText, bool add) {
@@ -160,10 +162,16 @@ void applyKey(std::span<uint8_t> buffer, std::string_view keyText, bool add) {
     for (size_t done = 0; done < buffer.size(); done += period) {
         size_t n = std::min(buffer.size() - done, period);
         uint8_t* p = buffer.data() + done;
-        if (add)
-            for (size_t j = 0; j < n; ++j) p[j] = static_cast<uint8_t>(p[j] + stream[j]);
-        else
-            for (size_t j = 0; j < n; ++j) p[j] = static_cast<uint8_t>(p[j] - stream[j]);
+        // Sixteen bytes at a time: the plain loop is not vectorised at -O2.
+        size_t j = 0;
+        for (; j + 16 <= n; j += 16) {
+            Bytes16 a, k;
+            std::memcpy(&a, p + j, 16);
+            std::memcpy(&k, stream + j, 16);
+            a = add ? a + k : a - k;
+            std::memcpy(p + j, &a, 16);
+        }
+        for (; j < n; ++j) p[j] = static_cast<uint8_t>(add ? p[j] + stream[j] : p[j] - stream[j]);
     }
 }
 

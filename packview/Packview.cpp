@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "DosFiles.h"
 #include "ErrorReport.h"
@@ -27,6 +28,7 @@ struct Viewer {
     bool decompile = false;
     PackReader pack;
     std::bitset<256> acceptedKeys;
+    std::vector<uint8_t> outputBlock;  // decompile mode's gathered writes
 };
 
 // The decompiled file is written under a temporary name beside its final one, so that a
@@ -136,15 +138,29 @@ bool writeBytes(OutputFile& out, const uint8_t* data, size_t count) {
     return true;
 }
 
+// Chunks are gathered into larger writes: a write per 4096 bytes would cost the
+// decompiler half its speed, and the gathering buffer is the same size for any entry.
+constexpr size_t OutputBlock = 128 * 1024;
+
+void flushOutput(OutputFile& out, std::vector<uint8_t>& pending) {
+    if (!writeBytes(out, pending.data(), pending.size())) {
+        abandonOutput(out);
+        errorExit(ErrorKind::OutOfRoom);
+    }
+    pending.clear();
+}
+
 void writeEntry(Viewer& v, int record) {
     std::string name = platform::cp437ToUtf8(entryName(packRecord(v.pack, record))) + ".ANS";
     OutputFile out = createOutput(name);
+    std::vector<uint8_t>& pending = v.outputBlock;
+    pending.clear();
     PackResult result = readEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
-        if (!writeBytes(out, data, count)) {
-            abandonOutput(out);
-            errorExit(ErrorKind::OutOfRoom);
-        }
+        if (pending.size() + count > OutputBlock) flushOutput(out, pending);
+        pending.insert(pending.end(), data, data + count);
     });
+    // What came before a cut stays in the file, as far as it got.
+    flushOutput(out, pending);
     if (result != PackResult::Ok) {
         abandonOutput(out);
         checkPack(v, result, "emitEntry");
@@ -279,8 +295,10 @@ int packviewMain(const std::vector<std::string>& args) {
     checkPack(v, readPackHead(v.pack), "readPackHead");
     for (int i = 1; i <= v.pack.recordCount; ++i) v.acceptedKeys.set(packRecord(v.pack, i).hotKey);
 
-    if (v.decompile)
+    if (v.decompile) {
+        v.outputBlock.reserve(OutputBlock);
         decompileLoop(v);
+    }
     else
         viewLoop(v);
 

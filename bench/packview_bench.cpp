@@ -1,0 +1,182 @@
+// The pack viewer's costs: decompiling against cat copying the same bytes, the peak
+// memory of decompiling a small and a very large entry, and showing a 64 KB screen.
+// The packs are made in a scratch directory at run time and removed afterwards.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HeadlessMachine.h"
+#include "PackReader.h"
+#include "PackWriter.h"
+#include "Packview.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int64_t MB = 1024 * 1024;
+std::string scratch;
+
+// Screen-like bytes: colour changes, blocks and line ends, no pause markers.
+void fillArt(uint8_t* p, size_t n, uint64_t seed) {
+    static const char* pieces[] = {"\x1b[1;31m", "\xdb\xdb\xb2\xb1\xb0", "\x1b[0;44;37m", " \xc4\xc4\xcd ", "\r\n", "VELDRA "};
+    size_t i = 0;
+    while (i < n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const char* piece = pieces[(seed >> 33) % 6];
+        for (const char* c = piece; *c && i < n; ++c) p[i++] = static_cast<uint8_t>(*c);
+    }
+}
+
+// Writes dir/VELDRA.PAC with one entry per size, streamed a chunk at a time.
+void makePack(const std::string& dir, const std::vector<int64_t>& sizes) {
+    std::filesystem::create_directories(dir);
+    const std::string key = "bench key text";
+    std::vector<packview::PackEntry> records;
+    int64_t offset = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        records.push_back(packview::makeEntry("E" + std::to_string(i), static_cast<uint8_t>('a' + i),
+                                              static_cast<int32_t>(offset), static_cast<int32_t>(sizes[i])));
+        offset += sizes[i];
+    }
+    std::string head = packview::packHead("bench pack\r\n", key, records, 0);
+    FILE* f = std::fopen((dir + "/VELDRA.PAC").c_str(), "wb");
+    std::fwrite(head.data(), 1, head.size(), f);
+    uint8_t chunk[packview::ChunkSize];
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        for (int64_t at = 0; at < sizes[i]; at += packview::ChunkSize) {
+            size_t n = static_cast<size_t>(std::min<int64_t>(packview::ChunkSize, sizes[i] - at));
+            fillArt(chunk, n, static_cast<uint64_t>(at) + i);
+            packview::scrambleChunk(std::span(chunk, n), key);
+            std::fwrite(chunk, 1, n, f);
+        }
+    }
+    std::fclose(f);
+}
+
+int decompileIn(const std::string& dir) {
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    platform::HeadlessMachine m;
+    m.type(packview::decompilePassword() + "\r");
+    int code = m.run([] { return packview::packviewMain({"/decompile"}); });
+    std::filesystem::current_path(old);
+    return code;
+}
+
+double secondsOf(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs argv with its standard output sent to outPath; returns the exit status and the
+// child's peak resident set in kB.
+int spawn(const std::vector<std::string>& args, const std::string& outPath, long* maxrssKb = nullptr) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (maxrssKb) *maxrssKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_DecompileAgainstCat(benchmark::State& state) {
+    const std::string dir = scratch + "/throughput";
+    const int64_t entry = 64 * MB;
+    makePack(dir, {entry, entry, entry, entry});
+    const double bytes = static_cast<double>(std::filesystem::file_size(dir + "/VELDRA.PAC"));
+    double decompileTotal = 0, catTotal = 0;
+    for (auto _ : state) {
+        double d = secondsOf([&] {
+            if (decompileIn(dir) != 0) state.SkipWithError("decompile failed");
+        });
+        double c = secondsOf([&] {
+            if (spawn({"cat", dir + "/VELDRA.PAC"}, dir + "/copy") != 0) state.SkipWithError("cat failed");
+        });
+        decompileTotal += d;
+        catTotal += c;
+        state.SetIterationTime(d);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    state.counters["decompile_MBps"] = bytes * state.iterations() / decompileTotal / MB;
+    state.counters["cat_MBps"] = bytes * state.iterations() / catTotal / MB;
+    // The goal: at least 0.5.
+    state.counters["speed_vs_cat"] = catTotal / decompileTotal;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DecompileAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DecompilePeakMemory(benchmark::State& state) {
+    const std::string small = scratch + "/small", large = scratch + "/large";
+    makePack(small, {1 * MB});
+    makePack(large, {256 * MB});
+    long smallKb = 0, largeKb = 0;
+    for (auto _ : state) {
+        if (spawn({"/proc/self/exe", "--decompile-in", small}, "/dev/null", &smallKb) != 0 ||
+            spawn({"/proc/self/exe", "--decompile-in", large}, "/dev/null", &largeKb) != 0)
+            state.SkipWithError("decompile child failed");
+    }
+    state.counters["maxrss_1MB_entry_kB"] = static_cast<double>(smallKb);
+    // The goal: under 16 MB, and no more than the small one's.
+    state.counters["maxrss_256MB_entry_kB"] = static_cast<double>(largeKb);
+    state.counters["growth_kB"] = static_cast<double>(largeKb - smallKb);
+    std::filesystem::remove_all(small);
+    std::filesystem::remove_all(large);
+}
+BENCHMARK(BM_DecompilePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ViewScreen64K(benchmark::State& state) {
+    const std::string dir = scratch + "/view";
+    makePack(dir, {64 * 1024});
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    for (auto _ : state) {
+        platform::HeadlessMachine m;
+        m.type("\ra");  // past the prompt, then the main screen's exit key
+        if (m.run([] { return packview::packviewMain({}); }) != 0) state.SkipWithError("view failed");
+        benchmark::DoNotOptimize(m.screen().cells());
+    }
+    std::filesystem::current_path(old);
+    state.SetBytesProcessed(64 * 1024 * state.iterations());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ViewScreen64K)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The memory benchmark's child: one decompile run, nothing else in the process.
+    if (argc == 3 && std::strcmp(argv[1], "--decompile-in") == 0) return decompileIn(argv[2]);
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/packbench.XXXXXX";
+    if (!mkdtemp(pattern.data())) return 1;
+    scratch = pattern;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(scratch);
+    return 0;
+}
