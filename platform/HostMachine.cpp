@@ -1,0 +1,361 @@
+#include "HostMachine.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int EscTimeoutMs = 50;
+// A program that asks keyWaiting() this often in a row without waiting is spinning;
+// from then on each empty answer waits a millisecond for input.
+constexpr int SpinLimit = 1000;
+
+// What a signal handler needs, kept where it can reach it without locks. The exit
+// sequence is double-buffered: the handler reads the slot not being written.
+struct SignalSide {
+    RawMode* raw = nullptr;
+    volatile sig_atomic_t painting = 0;
+    char exitSeq[2][96] = {};
+    volatile sig_atomic_t exitLen[2] = {0, 0};
+    volatile sig_atomic_t slot = 0;
+    volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t continued = 0;
+};
+SignalSide side;
+
+void publishExitSequence(const std::string& seq) {
+    int next = 1 - side.slot;
+    size_t n = std::min(seq.size(), sizeof side.exitSeq[0]);
+    std::memcpy(side.exitSeq[next], seq.data(), n);
+    side.exitLen[next] = static_cast<sig_atomic_t>(n);
+    side.slot = next;
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restoreFromSignal() {
+    if (side.painting) {
+        int s = side.slot;
+        ssize_t ignored = write(STDOUT_FILENO, side.exitSeq[s], static_cast<size_t>(side.exitLen[s]));
+        (void)ignored;
+    }
+    if (side.raw) side.raw->leave();
+}
+
+void onEndingSignal(int sig) {
+    restoreFromSignal();
+    side.painting = 0;
+    signal(sig, SIG_DFL);
+    raise(sig);  // ends with the usual status once the handler returns
+}
+
+void onStop(int) {
+    int saved = errno;
+    restoreFromSignal();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);  // stops here until continued
+    signal(SIGTSTP, onStop);
+    errno = saved;
+}
+
+void onContinue(int) {
+    if (side.raw) side.raw->reenter();
+    side.continued = 1;
+}
+
+void onResize(int) { side.resized = 1; }
+
+void restoreAtExit() { restoreFromSignal(); }
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa{};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+void terminalSize(int& cols, int& rows) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+    } else {
+        cols = Screen::Cols;
+        rows = Screen::Rows;
+    }
+}
+
+bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+}  // namespace
+
+HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const char* noColor) {
+    HostTerminalInfo info;
+    bool noTerm = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    bool colourlessVt = term != nullptr && (startsWith(term, "vt1") || startsWith(term, "vt2"));
+    info.colour = !noTerm && !colourlessVt && !(noColor != nullptr && *noColor != '\0');
+    if (!info.colour) {
+        info.setup.colours = ColourDepth::Mono;
+    } else if (colorTerm != nullptr &&
+               (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
+        info.setup.colours = ColourDepth::TrueColour;
+    } else {
+        info.setup.colours = ColourDepth::Sixteen;
+    }
+    info.setup.boldForBright = term != nullptr && startsWith(term, "linux");
+    return info;
+}
+
+HostMachine::HostMachine()
+    : inputTty_(isatty(STDIN_FILENO) == 1),
+      outputTty_(isatty(STDOUT_FILENO) == 1),
+      keys_(EscTimeoutMs, !inputTty_) {
+    HostTerminalInfo info = describeTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+    colour_ = info.colour;
+    terminalSize(info.setup.cols, info.setup.rows);
+    terminal_ = Terminal(info.setup);
+    // A dumb terminal cannot place the cursor: it gets plain text, as a file does.
+    const char* term = std::getenv("TERM");
+    plainText_ = !outputTty_ || term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+}
+
+HostMachine::~HostMachine() {
+    if (started_) finish();
+}
+
+void HostMachine::start() {
+    if (started_) return;
+    started_ = true;
+    side.raw = &raw_;
+    side.painting = painting();
+    raw_.enter(STDIN_FILENO);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(sig, onEndingSignal);
+    install(SIGTSTP, onStop);
+    install(SIGCONT, onContinue);
+    install(SIGWINCH, onResize);
+    static bool registered = false;
+    if (!registered) std::atexit(restoreAtExit);
+    registered = true;
+}
+
+void HostMachine::finish() {
+    if (!started_) return;
+    if (painting()) {
+        send(terminal_.finish(screen_));
+    } else if (plainText_ && !detached_ && !outputGone_) {
+        send(transcript_.finish(screen_));
+    }
+    side.painting = 0;
+    raw_.leave();
+    side.raw = nullptr;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) signal(sig, SIG_DFL);
+    started_ = false;
+}
+
+void HostMachine::send(std::string_view bytes) {
+    while (!bytes.empty() && !outputGone_) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            outputGone_ = true;  // the terminal went away: nothing more to show
+            side.painting = 0;
+        }
+    }
+}
+
+void HostMachine::present() {
+    if (detached_) return;
+    if (plainText_) {
+        send(transcript_.update(screen_));
+        return;
+    }
+    if (!painting()) return;
+    if (side.resized) {
+        side.resized = 0;
+        int cols = 0, rows = 0;
+        terminalSize(cols, rows);
+        terminal_.resize(cols, rows);
+    }
+    if (side.continued) {
+        side.continued = 0;
+        terminal_.invalidate();
+    }
+    send(terminal_.paint(screen_));
+    publishExitSequence(terminal_.exitSequence());
+}
+
+void HostMachine::readInput() {
+    char buf[4096];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+        keys_.feed(std::string_view(buf, static_cast<size_t>(n)), millis());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        inputEnded_ = true;
+    }
+}
+
+bool HostMachine::pump(int ms, std::span<const int> fds) {
+    std::vector<pollfd> p;
+    bool keyboard = !detached_ && !inputEnded_;
+    if (keyboard) p.push_back({STDIN_FILENO, POLLIN, 0});
+    for (int fd : fds) p.push_back({fd, POLLIN, 0});
+    int held = keys_.msUntilExpiry(millis());
+    int timeout = held >= 0 && (ms < 0 || held < ms) ? held : ms;
+    int n = poll(p.data(), p.size(), timeout);
+    if (n <= 0) {
+        keys_.expire(millis());
+        return false;
+    }
+    size_t first = keyboard ? 1 : 0;
+    if (keyboard && p[0].revents) readInput();
+    keys_.expire(millis());
+    for (size_t i = first; i < p.size(); ++i)
+        if (p[i].revents & (POLLIN | POLLHUP | POLLERR)) return true;
+    return false;
+}
+
+bool HostMachine::keyWaiting() {
+    if (detached_) return false;
+    present();
+    if (!keys_.keyWaiting() && !inputEnded_) pump(0, {});
+    if (keys_.keyWaiting()) {
+        idlePolls_ = 0;
+        return true;
+    }
+    if (++idlePolls_ > SpinLimit && !inputEnded_) pump(1, {});
+    return keys_.keyWaiting();
+}
+
+uint8_t HostMachine::readKey() {
+    present();
+    idlePolls_ = 0;
+    while (!keys_.keyWaiting()) {
+        // No keyboard left to wait for (input ended, or handed to the caller): the run
+        // cannot go on, and waiting would hang.
+        if (detached_ || inputEnded_) endProgram(1);
+        pump(-1, {});
+        if (side.resized || side.continued) present();
+    }
+    return keys_.nextKey();
+}
+
+void HostMachine::flushKeys() {
+    if (detached_) return;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    while (!inputEnded_ && poll(&p, 1, 0) > 0) readInput();
+    keys_.clear();
+}
+
+bool HostMachine::waitForInput(int ms, std::span<const int> fds) {
+    present();
+    idlePolls_ = 0;
+    uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
+    for (;;) {
+        if (!detached_ && keys_.keyWaiting()) return true;
+        uint64_t now = millis();
+        int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
+        if (pump(left, fds)) return !detached_ && keys_.keyWaiting();
+        if (side.resized || side.continued) present();
+        if (left == 0) return !detached_ && keys_.keyWaiting();
+    }
+}
+
+void HostMachine::delay(int ms) {
+    present();
+    idlePolls_ = 0;
+    uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
+    for (uint64_t now = millis(); now < deadline; now = millis()) {
+        poll(nullptr, 0, static_cast<int>(deadline - now));  // keys typed meanwhile wait
+        if (side.resized || side.continued) present();
+    }
+}
+
+DateTime HostMachine::now() {
+    auto t = std::chrono::system_clock::now();
+    std::time_t secs = std::chrono::system_clock::to_time_t(t);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&secs, &local);
+    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                    local.tm_min, local.tm_sec, static_cast<int>(ms / 10)};
+}
+
+uint64_t HostMachine::millis() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void HostMachine::bell() {
+    if (painting()) send("\a");
+}
+
+// The Linux console tells the modifier state (TIOCLINUX subcode 6). Its usual keymaps
+// report only "a Shift key", not which one: that counts as the right one.
+int HostMachine::shiftState() {
+    if (!inputTty_ || detached_) return -1;
+    char arg = 6;
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return -1;
+    auto state = static_cast<unsigned char>(arg);
+    constexpr unsigned Shift = 1u << 0, ShiftL = 1u << 4, ShiftR = 1u << 5;
+    int bits = 0;
+    if (state & ShiftR) bits |= 1;
+    if (state & ShiftL) bits |= 2;
+    if ((state & Shift) && !(state & (ShiftL | ShiftR))) bits |= 1;
+    return bits;
+}
+
+void HostMachine::detachLocalTerminal() {
+    if (detached_) return;
+    detached_ = true;
+    side.painting = 0;
+    keys_.clear();
+    // The caller's channel gets the modes it had; the link sets its own.
+    raw_.leave();
+}
+
+int runMain(const std::function<int()>& body) {
+    HostMachine host;
+    installMachine(&host);
+    host.start();
+    int code = 0;
+    std::string fatal;
+    try {
+        code = runProgram(body);
+    } catch (const std::exception& e) {
+        fatal = e.what();
+    } catch (...) {
+        fatal = "unknown error";
+    }
+    host.finish();
+    installMachine(nullptr);
+    if (!fatal.empty()) {
+        std::fprintf(stderr, "fatal: %s\n", fatal.c_str());
+        return 70;
+    }
+    return code;
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// The machine on a real Linux terminal: the screen painted by the presenter, keys from
+// standard input in raw mode, the system clock, and idle time given back in poll().
+#pragma once
+
+#include <string_view>
+
+#include "Keyboard.h"
+#include "Machine.h"
+#include "Terminal.h"
+
+namespace platform {
+
+// How the host terminal looks from the environment: kept apart so it can be tested.
+struct HostTerminalInfo {
+    bool colour = true;
+    TerminalSetup setup;
+};
+// TERM unset, empty, "dumb" or a colourless vt1xx/vt2xx, or NO_COLOR set: monochrome.
+// COLORTERM "truecolor" or "24bit": 24-bit colour. TERM "linux": bright through bold.
+HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const char* noColor);
+
+class HostMachine : public Machine {
+public:
+    HostMachine();  // looks at the terminal but changes nothing yet
+    ~HostMachine() override;
+
+    void start();   // raw mode and the signal handlers
+    void finish();  // the last paint, then the terminal as it was found
+
+    bool keyWaiting() override;
+    uint8_t readKey() override;
+    void flushKeys() override;
+    bool waitForInput(int ms, std::span<const int> fds = {}) override;
+    void delay(int ms) override;
+    DateTime now() override;
+    uint64_t millis() override;
+    void bell() override;
+    void present() override;
+    int shiftState() override;
+    bool inputRedirected() const override { return !inputTty_; }
+    bool outputRedirected() const override { return !outputTty_; }
+    bool colourDisplay() const override { return colour_; }
+    void detachLocalTerminal() override;
+
+private:
+    // Waits up to ms (or less, for a held Esc) for keys or one of fds; returns whether
+    // one of fds became ready.
+    bool pump(int ms, std::span<const int> fds);
+    void readInput();
+    void send(std::string_view bytes);
+    bool painting() const { return !plainText_ && !detached_ && !outputGone_; }
+
+    bool inputTty_, outputTty_, colour_;
+    bool plainText_ = false;  // no escape codes: a file, a pipe or a dumb terminal
+    bool started_ = false, detached_ = false, outputGone_ = false, inputEnded_ = false;
+    int idlePolls_ = 0;  // keyWaiting() asked in a row without a key
+    Terminal terminal_;
+    TextTranscript transcript_;
+    KeyDecoder keys_;
+    RawMode raw_;
+};
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+# The host terminal in a real one: a probe program run inside tmux.
+add_executable(platform_probe platform_probe.cpp)
+target_link_libraries(platform_probe PRIVATE platform)
+set_target_properties(platform_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME platform_tmux_e2e
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/platform_tmux_test.py $<TARGET_FILE:platform_probe>)
+set_tests_properties(platform_tmux_e2e PROPERTIES LABELS platform SKIP_RETURN_CODE 77 TIMEOUT 120)
