@@ -1,0 +1,71 @@
+// A small door to try the kit's caller side for real: started by a board (or a TCP
+// listener standing in for one) with the caller's port and speed, it greets the caller
+// in colour, echoes what they type, and ends on Esc.
+//
+//   DOOR_COM1=telnet:3 exampledoor 1 38400 [name]
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "DoorKit.h"
+#include "Link.h"
+
+namespace {
+
+using namespace doorkit;
+
+constexpr uint8_t Esc = 27;
+
+int exampleDoor(int32_t port, int32_t speed, const std::string& name) {
+    initDoor(port, speed, name, "", 10 * 60, EmulationMode::Ansi, 25);
+    if (door().result == ResultCode::NoDriver) {
+        // Only the operator sees why; the caller, if any, is not on a channel we know.
+        std::string why = linkError();
+        putText(1, 24, padRight(" " + why, 80), 12);
+    }
+    clearScreen();
+    setColor(14);
+    writeLine("Welcome to the example door, " + name + "!", 1);
+    setColor(11);
+    writeLine("You came in on " + (speed == 0 ? std::string("the local console") : door().driverId.str()) + ".", 2);
+    setColor(10);
+    writeLine("Type anything: it comes back to you in white. Esc ends the door.", 2);
+    setColor(15);
+    for (;;) {
+        uint8_t key = getKey();
+        if (key == Esc) break;
+        if (key == 13) writeLine("", 1);
+        else writeText(std::string(1, static_cast<char>(key)));
+    }
+    writeLine("", 1);
+    setColor(13);
+    writeLine("Thanks for calling. Bye!", 1);
+    exitDoor();
+}
+
+// A whole decimal number, nothing else.
+bool parseNumber(std::string_view text, int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int32_t port = 0, speed = 0;
+    if (argc < 3 || argc > 4 || !parseNumber(argv[1], port) || !parseNumber(argv[2], speed)) {
+        std::fprintf(stderr,
+                     "usage: exampledoor PORT SPEED [NAME]\n"
+                     "  PORT   the caller's port, 1 for COM1: its channel is set in DOOR_COM1\n"
+                     "         (a device path, socket:N, telnet:N or stdio)\n"
+                     "  SPEED  the caller's speed, shown on the status line; 0 for a local door\n");
+        return 2;
+    }
+    std::string name = argc == 4 ? argv[3] : "Guest";
+    return platform::runMain([&] { return runDoor([&] { return exampleDoor(port, speed, name); }); });
+}
