@@ -1,0 +1,150 @@
+// What waiting for a key costs: a door sits in getKey for 10 seconds, once as a local
+// door and once with a caller on a telnet link, on a real terminal (a pty) with the real
+// clock. Prints the CPU time (user + system) the door used during the wait.
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "DoorKit.h"
+#include "Link.h"
+
+namespace {
+
+constexpr int WaitSeconds = 10;
+constexpr double GoalCpuSeconds = 0.1;
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double wallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void writeAll(int fd, const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = write(fd, s.data() + done, s.size() - done);
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+// The door, on the pty as its terminal: reports "W" as it starts to wait, then the figures.
+[[noreturn]] void runDoorSide(int slave, int report, int speed) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    setenv("TERM", "xterm", 1);
+    int code = platform::runMain([&] {
+        return doorkit::runDoor([&] {
+            doorkit::initDoor(1, speed, "Bench Caller", "", 3600, doorkit::EmulationMode::Ansi, 25);
+            doorkit::writeLine("Waiting for a key...", 1);
+            writeAll(report, "W");
+            double cpu0 = cpuSeconds(), wall0 = wallSeconds();
+            uint8_t key = doorkit::getKey();
+            double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
+            char line[128];
+            std::snprintf(line, sizeof line, "%.4f %.2f %d\n", cpu, wall, key);
+            writeAll(report, line);
+            doorkit::exitDoor();
+            return 0;
+        });
+    });
+    _exit(code);
+}
+
+// Runs one door and answers whether it stayed under the goal.
+bool measure(const char* label, bool withLink) {
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
+    int report[2];
+    if (pipe(report) != 0) return false;
+    int line[2] = {-1, -1};
+    if (withLink && socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0) return false;
+    if (withLink) setenv("DOOR_COM1", ("telnet:" + std::to_string(line[0])).c_str(), 1);
+
+    pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        close(report[0]);
+        if (withLink) close(line[1]);
+        runDoorSide(slave, report[1], withLink ? 38400 : 0);
+    }
+    close(slave);
+    close(report[1]);
+    if (withLink) close(line[0]);
+
+    // Keep the terminal and the caller's side read, so that the door never blocks on
+    // output; press the key WaitSeconds after the door began to wait.
+    std::string result;
+    double pressAt = -1;
+    bool pressed = false;
+    for (;;) {
+        pollfd p[3] = {{master, POLLIN, 0}, {report[0], POLLIN, 0}, {withLink ? line[1] : -1, POLLIN, 0}};
+        int timeout = pressAt < 0 || pressed ? 1000 : int((pressAt - wallSeconds()) * 1000) + 1;
+        poll(p, 3, timeout < 0 ? 0 : timeout);
+        char buffer[4096];
+        if (p[0].revents && read(master, buffer, sizeof buffer) <= 0) break;
+        if (p[2].revents && read(line[1], buffer, sizeof buffer) <= 0) break;
+        if (p[1].revents) {
+            ssize_t n = read(report[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            result.append(buffer, size_t(n));
+            if (pressAt < 0 && result.find('W') != std::string::npos) pressAt = wallSeconds() + WaitSeconds;
+            if (result.find('\n') != std::string::npos) break;
+        }
+        if (pressAt >= 0 && !pressed && wallSeconds() >= pressAt) {
+            writeAll(withLink ? line[1] : master, "k");
+            pressed = true;
+        }
+    }
+    // Let the door finish its orderly end while its output is still read.
+    for (int i = 0; i < 50 && waitpid(child, nullptr, WNOHANG) == 0; ++i) {
+        pollfd p[2] = {{master, POLLIN, 0}, {withLink ? line[1] : -1, POLLIN, 0}};
+        poll(p, 2, 100);
+        char buffer[4096];
+        if (p[0].revents) (void)!read(master, buffer, sizeof buffer);
+        if (p[1].revents) (void)!read(line[1], buffer, sizeof buffer);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(master);
+    close(report[0]);
+    if (withLink) close(line[1]);
+    unsetenv("DOOR_COM1");
+
+    double cpu = -1, wall = 0;
+    int key = 0;
+    size_t w = result.find('W');
+    if (w == std::string::npos || std::sscanf(result.c_str() + w + 1, "%lf %lf %d", &cpu, &wall, &key) != 3) {
+        std::printf("%-24s no figures: the door did not finish its wait\n", label);
+        return false;
+    }
+    bool ok = cpu < GoalCpuSeconds && key == 'k';
+    std::printf("%-24s %.4f s CPU during %.2f s in getKey (goal under %.1f s)%s\n", label, cpu, wall, GoalCpuSeconds,
+                ok ? "" : "  <-- over the goal");
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    std::printf("getKey waiting %d seconds for a key\n", WaitSeconds);
+    bool local = measure("local door", false);
+    bool linked = measure("caller on a telnet link", true);
+    return local && linked ? 0 : 1;
+}
