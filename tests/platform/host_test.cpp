@@ -1,0 +1,245 @@
+// The host machine run in child processes on pipes and on a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "HostMachine.h"
+#include "ReadLine.h"
+
+using platform::ColourDepth;
+using platform::describeTerminal;
+using platform::machine;
+
+namespace {
+
+struct ChildRun {
+    int status = 0;
+    std::string out, err;
+    int exitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+};
+
+std::string drain(int fd) {
+    std::string all;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        all.append(buf, static_cast<size_t>(n));
+    }
+    return all;
+}
+
+// Runs body under runMain in a child whose standard input, output and error are pipes.
+ChildRun onPipes(const std::string& input, const std::function<int()>& body) {
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        setenv("TERM", "xterm", 1);
+        _exit(platform::runMain(body));
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    ssize_t w = write(in[1], input.data(), input.size());
+    (void)w;
+    close(in[1]);
+    ChildRun r;
+    r.out = drain(out[0]);
+    r.err = drain(err[0]);
+    close(out[0]);
+    close(err[0]);
+    waitpid(pid, &r.status, 0);
+    return r;
+}
+
+}  // namespace
+
+TEST(HostTerminal, DescribedFromTheEnvironment) {
+    struct Case {
+        const char* term;
+        const char* colorTerm;
+        const char* noColor;
+        bool colour;
+        ColourDepth depth;
+        bool boldForBright;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, nullptr, true, ColourDepth::Sixteen, false},
+        {"xterm-256color", "truecolor", nullptr, true, ColourDepth::TrueColour, false},
+        {"tmux-256color", "24bit", nullptr, true, ColourDepth::TrueColour, false},
+        {"rxvt-unicode", "", nullptr, true, ColourDepth::Sixteen, false},
+        {"linux", nullptr, nullptr, true, ColourDepth::Sixteen, true},
+        {"xterm", "truecolor", "1", false, ColourDepth::Mono, false},
+        {"xterm", nullptr, "", true, ColourDepth::Sixteen, false},
+        {"dumb", nullptr, nullptr, false, ColourDepth::Mono, false},
+        {nullptr, nullptr, nullptr, false, ColourDepth::Mono, false},
+        {"vt220", nullptr, nullptr, false, ColourDepth::Mono, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + " / " + (c.colorTerm ? c.colorTerm : "-") +
+                     " / " + (c.noColor ? c.noColor : "-"));
+        platform::HostTerminalInfo info = describeTerminal(c.term, c.colorTerm, c.noColor);
+        EXPECT_EQ(info.colour, c.colour);
+        EXPECT_EQ(info.setup.colours, c.depth);
+        EXPECT_EQ(info.setup.boldForBright, c.boldForBright);
+    }
+}
+
+TEST(HostMachine, PipesGetPlainTextAndLinesEndWithLineFeeds) {
+    ChildRun r = onPipes("Yes\nsecond\r\n", [] {
+        machine().screen().setAttribute(0x1F);
+        machine().screen().write("\xc9\xcd\xbb Name: ");
+        platform::LineInput a = platform::readLine();
+        machine().screen().write("again: ");
+        platform::LineInput b = platform::readLine();
+        machine().screen().write("[" + a.text + "|" + b.text + "]");
+        return machine().inputRedirected() && machine().outputRedirected() ? 5 : 6;
+    });
+    EXPECT_EQ(r.exitCode(), 5);
+    EXPECT_EQ(r.out, "╔═╗ Name: Yes\nagain: second\n[Yes|second]\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(HostMachine, RedirectedOutputKeepsRowsThatScrollOff) {
+    ChildRun r = onPipes("", [] {
+        for (int i = 1; i <= 30; ++i) {
+            machine().screen().write("line " + std::to_string(i) + "\r\n");
+            if (i % 5 == 0) machine().delay(0);
+        }
+        return 0;
+    });
+    std::string want;
+    for (int i = 1; i <= 30; ++i) want += "line " + std::to_string(i) + "\n";
+    EXPECT_EQ(r.out, want);
+}
+
+TEST(HostMachine, EndOfInputEndsAProgramWaitingForAKey) {
+    ChildRun r = onPipes("a", [] {
+        machine().screen().write(std::string(1, static_cast<char>(machine().readKey())));
+        machine().readKey();  // nothing more will come
+        machine().screen().write("not reached");
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode(), 1);
+    EXPECT_EQ(r.out, "a\n");
+}
+
+TEST(HostMachine, EscapedExceptionIsAFatalErrorAfterTheScreen) {
+    ChildRun r = onPipes("", []() -> int {
+        machine().screen().write("before");
+        throw std::runtime_error("disk on fire");
+    });
+    EXPECT_EQ(r.exitCode(), 70);
+    EXPECT_EQ(r.out, "before\n");
+    EXPECT_EQ(r.err, "fatal: disk on fire\n");
+}
+
+namespace {
+
+void readUntil(int master, std::string& seen, const std::string& what) {
+    char buf[4096];
+    while (seen.find(what) == std::string::npos) {
+        pollfd p{master, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 10000), 0) << "waited in vain for " << what;
+        ssize_t n = read(master, buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        seen.append(buf, static_cast<size_t>(n));
+    }
+}
+
+int waitingTwice() {
+    machine().readKey();
+    machine().screen().write("W");  // tells the test that the program waits again
+    machine().readKey();
+    return 0;
+}
+
+}  // namespace
+
+TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
+    struct Way {
+        const char* name;
+        std::function<int()> body;
+        int signal;    // sent while the program waits; 0 for none
+        int wantCode;  // exit code, or the signal it died of
+    };
+    const Way ways[] = {
+        {"normal end", [] { machine().readKey(); return 3; }, 0, 3},
+        {"escaped exception", []() -> int { machine().readKey(); throw std::logic_error("x"); }, 0, 70},
+        {"SIGTERM", waitingTwice, SIGTERM, SIGTERM},
+        {"SIGHUP", waitingTwice, SIGHUP, SIGHUP},
+        {"SIGINT", waitingTwice, SIGINT, SIGINT},
+    };
+    // The modes a fresh pseudo-terminal starts with: line editing, echo, signals.
+    termios cooked{};
+    {
+        int m = -1, sl = -1;
+        ASSERT_EQ(openpty(&m, &sl, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(tcgetattr(sl, &cooked), 0);
+        close(m);
+        close(sl);
+    }
+    ASSERT_NE(cooked.c_lflag & ECHO, 0u);
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        int master = -1;
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        pid_t pid = forkpty(&master, nullptr, &cooked, &ws);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("TERM", "xterm", 1);
+            _exit(platform::runMain(w.body));
+        }
+        std::string seen;
+        readUntil(master, seen, "\x1b[?25h");  // the first paint: raw mode is on
+        termios raw{};
+        ASSERT_EQ(tcgetattr(master, &raw), 0);
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+        ASSERT_EQ(write(master, "k", 1), 1);
+        if (w.signal) {
+            readUntil(master, seen, "W");
+            ASSERT_EQ(kill(pid, w.signal), 0);
+        }
+        int status = 0;
+        // Read while the child ends, so it never blocks on a full terminal.
+        char buf[4096];
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n > 0) seen.append(buf, static_cast<size_t>(n));
+            }
+        }
+        if (w.signal) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), w.wantCode);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), w.wantCode);
+        }
+        termios after{};
+        ASSERT_EQ(tcgetattr(master, &after), 0);
+        EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+        EXPECT_EQ(after.c_iflag, cooked.c_iflag);
+        EXPECT_EQ(after.c_oflag, cooked.c_oflag);
+        EXPECT_EQ(0, std::memcmp(after.c_cc, cooked.c_cc, sizeof after.c_cc));
+        // Colours reset and the cursor shown on the way out.
+        EXPECT_NE(seen.rfind("\x1b[0m\x1b[?25h"), std::string::npos);
+        close(master);
+    }
+}
