@@ -145,8 +145,10 @@ struct DoorCall : ::testing::Test {
     int port = 0;
 
     void SetUp() override {
-        const char* bin = std::getenv("KIT_BIN");
-        if (!bin || !fs::exists(fs::path(bin) / "exampledoor")) GTEST_SKIP() << "exampledoor not built";
+        // KIT_BIN, or the build's bin/ beside the tests/ folder this binary is in.
+        const char* kitBin = std::getenv("KIT_BIN");
+        fs::path bin = kitBin ? fs::path(kitBin) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
+        if (!fs::exists(bin / "exampledoor")) GTEST_SKIP() << "exampledoor not built in " << bin;
         for (const char* p : {"tmux", "socat", "telnet"})
             if (!onPath(p)) GTEST_SKIP() << p << " not installed";
         dir = fs::temp_directory_path() / ("door-e2e-" + std::to_string(getpid()));
@@ -160,7 +162,7 @@ struct DoorCall : ::testing::Test {
         script << "unset COLORTERM\n"
                << "stty -g > before\n"
                << "DOOR_COM1=telnet:3 socat TCP-LISTEN:" << port << ",bind=127.0.0.1,reuseaddr "
-               << "SYSTEM:" << quoted(quoted((fs::path(bin) / "exampledoor").string()) + " 1 38400 Tester; echo $? > code")
+               << "SYSTEM:" << quoted(quoted((bin / "exampledoor").string()) + " 1 38400 Tester; echo $? > code")
                << ",fdin=3,fdout=3\n"
                << "stty -g > after\n"
                << "sleep 600\n";
