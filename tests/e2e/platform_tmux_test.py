@@ -133,9 +133,11 @@ def main():
         def keys_then_quit(screen):
             glyphs_and_colours(screen, mode)
             tmux("send-keys", "Up", "F1", "F12", "Home", "C-c", "é", "x")
-            wait_for(" 120")
+            typed = "Press keys, q ends: 0 72 0 59 0 134 0 71 3 130 120"
+            wait_for(typed)
+            # Esc on its own, or the q after it would read as Alt+Q
             tmux("send-keys", "Escape")
-            wait_for(" 27")
+            wait_for(typed + " 27")
             tmux("send-keys", "q")
         final = run_probe(env, keys_then_quit)
         rows = final.split("\n")
