@@ -13,6 +13,14 @@ using platform::HeadlessMachine;
 
 namespace {
 
+// The test environment names these; the build's own paths stand in when it does not.
+std::string fromEnvironment(const char* name, const char* fallback) {
+    const char* set = std::getenv(name);
+    return set && *set ? set : fallback;
+}
+const std::string kitBin = fromEnvironment("KIT_BIN", PACKMAKE_DIR);
+const std::string kitSource = fromEnvironment("KIT_SOURCE", SOURCE_DIR);
+
 struct Made {
     int code;
     std::string output;  // stdout and stderr
@@ -25,8 +33,7 @@ std::string quoted(const std::string& arg) {
 }
 
 Made packmake(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("KIT_BIN");
-    std::string command = quoted(std::string(bin ? bin : ".") + "/packmake");
+    std::string command = quoted(kitBin + "/packmake");
     for (const std::string& a : args) command += " " + quoted(a);
     FILE* p = popen((command + " 2>&1").c_str(), "r");
     Made m{-1, ""};
@@ -111,9 +118,7 @@ TEST(Packmake, RefusesWhatThePackCannotHold) {
 }
 
 TEST(ExamplePack, IsMadeFromItsSources) {
-    const char* source = std::getenv("KIT_SOURCE");
-    ASSERT_NE(source, nullptr);
-    const std::string examples = std::string(source) + "/examples";
+    const std::string examples = kitSource + "/examples";
     packtest::ScratchDir dir;
     std::filesystem::copy_file(examples + "/VELDRA.PAC", "VELDRA.PAC");
     ASSERT_EQ(decompileHere(), 0);
@@ -124,10 +129,8 @@ TEST(ExamplePack, IsMadeFromItsSources) {
 }
 
 TEST(ExamplePack, MenuKeysAndTheHarbourPause) {
-    const char* source = std::getenv("KIT_SOURCE");
-    ASSERT_NE(source, nullptr);
     packtest::ScratchDir dir;
-    std::filesystem::copy_file(std::string(source) + "/examples/VELDRA.PAC", "VELDRA.PAC");
+    std::filesystem::copy_file(kitSource + "/examples/VELDRA.PAC", "VELDRA.PAC");
     // Each run stops where its keys run out, so the screen shows where it waits.
     struct Case {
         const char* name;
