@@ -18,7 +18,8 @@ constexpr uint8_t Esc = 27;
 
 int exampleDoor(int32_t port, int32_t speed, const std::string& name) {
     initDoor(port, speed, name, "", 10 * 60, EmulationMode::Ansi, 25);
-    if (door().result == ResultCode::NoDriver) {
+    bool noChannel = door().result == ResultCode::NoDriver;
+    if (noChannel) {
         // Only the operator sees why; the caller, if any, is not on a channel we know.
         std::string why = linkError();
         putText(1, 24, padRight(" " + why, 80), 12);
@@ -27,7 +28,8 @@ int exampleDoor(int32_t port, int32_t speed, const std::string& name) {
     setColor(14);
     writeLine("Welcome to the example door, " + name + "!", 1);
     setColor(11);
-    writeLine("You came in on " + (speed == 0 ? std::string("the local console") : door().driverId.str()) + ".", 2);
+    std::string way = speed == 0 ? "the local console" : noChannel ? "a port with no channel set up" : door().driverId.str();
+    writeLine("You came in on " + way + ".", 2);
     setColor(10);
     writeLine("Type anything: it comes back to you in white. Esc ends the door.", 2);
     setColor(15);
@@ -43,15 +45,10 @@ int exampleDoor(int32_t port, int32_t speed, const std::string& name) {
     exitDoor();
 }
 
-// A whole decimal number, nothing else.
+// The kit's own number reading; a text it cannot read gives 0, so only "0" may be 0.
 bool parseNumber(std::string_view text, int32_t& value) {
-    if (text.empty() || text.size() > 9) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
+    value = textToNumber(text);
+    return value > 0 || text == "0";
 }
 
 }  // namespace
