@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ public:
     void write(uint8_t byte);
     void reset();  // driver state back to power-on (wrap on, no sequence pending)
 
+    // Called just before a byte scrolls the whole screen, so that the presenter can paint
+    // the row about to scroll off and keep it in the host's scrollback.
+    std::function<void()> beforeFullScroll;
+
     bool wrapping() const { return wrap_; }
     // True while a sequence has begun and not yet ended.
     bool sequencePending() const { return state_ != State::Text; }
@@ -32,6 +37,7 @@ private:
     static const Command commands_[];
 
     void glyph(uint8_t byte);
+    bool wholeScreenWindow() const;
     void parameterByte(uint8_t byte);
     void finish(uint8_t letter);
     // A missing parameter reads as 0; the callers turn 0 into their own default.

@@ -4,23 +4,12 @@
 
 #include "AnsiConsole.h"
 #include "Screen.h"
+#include "dos_rows.h"
 
 using platform::AnsiConsole;
 using platform::Screen;
 
 namespace {
-
-std::string firstRows(const Screen& s, int n) {
-    std::string out;
-    for (int r = 1; r <= n; ++r) out += (r > 1 ? "|" : "") + s.rowText(r);
-    return out;
-}
-
-int rowsIn(const char* rows) {
-    int n = 1;
-    for (const char* p = rows; *p; ++p) n += *p == '|';
-    return n;
-}
 
 struct ConsoleCase {
     const char* name;
@@ -163,4 +152,16 @@ TEST(AnsiConsole, ResetEndsAPendingSequenceAndTurnsWrapOn) {
     con.write("A");
     EXPECT_EQ(s.rowText(1), "A");
     EXPECT_TRUE(con.wrapping());
+}
+
+TEST(AnsiConsole, AsksForAPaintBeforeEachFullScreenScroll) {
+    Screen s;
+    AnsiConsole con(s);
+    std::string rowOneAtEachCall;
+    con.beforeFullScroll = [&] { rowOneAtEachCall += s.rowText(1) + "|"; };
+    con.write("top\r\nsecond\x1b[24;1Ha\r\nb\r\nc");    // the LF after b scrolls
+    con.write("\x1b[25;78Hxyz");                           // z in column 80 scrolls
+    con.write("\x1b[7l\x1b[25;80Hq\x1b[7h\x1b[25;1H\r");  // no scroll: no call
+    EXPECT_EQ(rowOneAtEachCall, "top|second|");
+    EXPECT_EQ(s.fullScreenScrolls(), 2u);
 }

@@ -6,31 +6,16 @@
 
 #include "Archiver.h"
 #include "DosFiles.h"
+#include "dos_rows.h"
 #include "dos_scratch.h"
 
 using namespace platform;
 
 namespace {
 
-struct Output {
-    int status;
-    std::string text;
-};
-
-Output shell(const std::string& cmd) {
-    Output out{-1, {}};
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.text.append(buf, n);
-    out.status = pclose(p);
-    return out;
-}
-
 // Every entry of the archive as read by Python's zipfile: "name=hex of bytes" lines.
 std::string readerView(const std::string& archive) {
-    return shell("python3 -c 'import sys,zipfile\n"
+    return runShell("python3 -c 'import sys,zipfile\n"
                  "z=zipfile.ZipFile(sys.argv[1])\n"
                  "assert z.testzip() is None\n"
                  "for i in z.infolist(): print(i.filename+\"=\"+z.read(i).hex())' " + archive)
@@ -39,7 +24,7 @@ std::string readerView(const std::string& archive) {
 
 // Each entry compared by Python's zipfile with the file of that name in dir.
 std::string readerComparison(const std::string& archive, const std::string& dir) {
-    return shell("python3 -c 'import sys,zipfile,os\n"
+    return runShell("python3 -c 'import sys,zipfile,os\n"
                  "z=zipfile.ZipFile(sys.argv[1])\n"
                  "for i in z.infolist():\n"
                  "  same=z.read(i)==open(os.path.join(sys.argv[2],i.filename),\"rb\").read()\n"
@@ -96,7 +81,7 @@ TEST(Archiver, NewArchiveHoldsEveryFileByteForByte) {
 
     auto r = addToArchive(archivePathFor("APP"), findFiles("WORK\\*.*"));
     ASSERT_TRUE(r.ok) << r.complaint;
-    EXPECT_EQ(shell("unzip -tq APP.ZIP").status, 0);
+    EXPECT_EQ(runShell("unzip -tq APP.ZIP").status, 0);
     EXPECT_EQ(readerComparison("APP.ZIP", "work"), "ALL.BIN same\nBIG.ANS same\nEMPTY same\nVELDrA.APP same\n");
 }
 

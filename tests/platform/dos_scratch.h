@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,16 @@ struct ScratchDir {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir))
             names.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
+        return out;
+    }
+    // Every path below a directory, sorted, directories marked with a trailing "/".
+    static std::string tree(const std::string& dir = ".") {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            names.push_back(std::filesystem::relative(e.path(), dir).string() + (e.is_directory() ? "/" : ""));
         std::sort(names.begin(), names.end());
         std::string out;
         for (const auto& n : names) out += (out.empty() ? "" : " ") + n;

@@ -4,18 +4,9 @@
 
 #include "ErrorReport.h"
 #include "HeadlessMachine.h"
+#include "dos_rows.h"
 
 using platform::HeadlessMachine;
-
-namespace {
-
-std::string firstRows(const platform::Screen& s, int n) {
-    std::string out;
-    for (int r = 1; r <= n; ++r) out += (r > 1 ? "|" : "") + s.rowText(r);
-    return out;
-}
-
-}  // namespace
 
 TEST(ErrorReport, ErrnoToDosTexts) {
     struct Case {

@@ -1,0 +1,1 @@
+kit_test(platform_command_interpreter_test platform SOURCES command_interpreter_test.cpp LIBS platform)

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CommandInterpreter.h"
+#include "HeadlessMachine.h"
+#include "dos_rows.h"
+#include "dos_scratch.h"
+
+using namespace platform;
+
+namespace {
+
+struct FileContent {
+    const char* path;
+    const char* bytes;
+};
+
+struct CommandCase {
+    const char* name;
+    std::vector<const char*> lines;     // run in the scratch directory's "work"
+    std::string screen;                 // first rows afterwards, '|' between them
+    std::string tree;                   // everything in the scratch directory afterwards
+    std::vector<FileContent> contents = {};  // files to check, relative to the scratch directory
+    const char* keys = "";              // typed at the keyboard
+};
+
+// Every case starts from the same directory:
+//   ART.ANS  koolfile.ans  .hidden  Sub/inner.txt  Sub/A.ANS  work/A.ANS  work/b.txt  work/Deep/keep
+void makeFixture() {
+    namespace fs = std::filesystem;
+    fs::create_directories("Sub");
+    fs::create_directories("work/Deep");
+    ScratchDir::write("ART.ANS", "\x1b[1;31mHi\x1a after the end");
+    ScratchDir::write("koolfile.ans", "kool\r\n");
+    ScratchDir::write(".hidden", "h");
+    ScratchDir::write("Sub/inner.txt", "inner");
+    ScratchDir::write("Sub/A.ANS", "other");
+    ScratchDir::write("work/A.ANS", "aaa");
+    ScratchDir::write("work/b.txt", "bbb");
+    ScratchDir::write("work/Deep/keep", "keep");
+}
+
+const char* const kFixture =
+    ".hidden ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/A.ANS work/Deep/ work/Deep/keep work/b.txt";
+
+}  // namespace
+
+TEST(CommandInterpreter, CommandLinesAgainstADirectory) {
+    const std::string untouched = kFixture;
+    const CommandCase cases[] = {
+        {"type through the console stops at Ctrl-Z", {"type ..\\art.ans"}, "Hi|", untouched},
+        {"type of a missing file", {"type NOPE.ANS"}, "File not found - NOPE.ANS", untouched},
+        {"type of a directory", {"type Deep"}, "Access denied - Deep", untouched},
+        {"type to NUL shows nothing", {"type A.ANS >NUL"}, "|", untouched},
+        {"type with a pipe in the name", {"type A.ANS|DEL *.*"}, "Invalid filename or file not found", untouched},
+        {"type takes one name", {"type A.ANS b.txt"}, "Too many parameters - b.txt", untouched},
+        {"type without a name", {"TYPE"}, "Required parameter missing", untouched},
+        {"ren renames, names without regard to case",
+         {"ren ..\\KOOLFILE.ANS BACKUP.ANS"},
+         "|",
+         ".hidden ART.ANS BACKUP.ANS Sub/ Sub/A.ANS Sub/inner.txt work/ work/A.ANS work/Deep/ work/Deep/keep work/b.txt",
+         {{"BACKUP.ANS", "kool\r\n"}}},
+        {"ren never replaces a file", {"ren A.ANS B.TXT"}, "Duplicate file name or file not found", untouched,
+         {{"work/A.ANS", "aaa"}, {"work/b.txt", "bbb"}}},
+        {"ren of a missing file", {"ren NONE.ANS X.ANS"}, "Duplicate file name or file not found", untouched},
+        {"ren into another directory", {"ren A.ANS ..\\A.ANS"}, "Invalid parameter", untouched},
+        {"ren with a blank in a typed name", {"ren A B.ANS BACKUP.ANS"}, "Too many parameters - BACKUP.ANS", untouched},
+        {"ren may change letter case", {"ren a.ans a.ans"}, "|",
+         ".hidden ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/Deep/ work/Deep/keep work/a.ans work/b.txt"},
+        {"del one file", {"del A.ANS"}, "|",
+         ".hidden ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/Deep/ work/Deep/keep work/b.txt"},
+        {"del of a missing file", {"del NONE"}, "File not found", untouched},
+        {"del of a directory", {"del Deep"}, "Access denied", untouched},
+        {"del with a redirection in the name", {"del A.ANS>B"}, "Invalid filename or file not found", untouched},
+        {"del with wildcards", {"DEL *.ANS"}, "|",
+         ".hidden ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/Deep/ work/Deep/keep work/b.txt"},
+        {"echo Y into DEL *.* empties the current directory only",
+         {"echo Y|DEL *.* >NUL"},
+         "|",
+         ".hidden ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/Deep/ work/Deep/keep"},
+        {"DEL *.* asks, and N keeps the files",
+         {"DEL *.*"},
+         "All files in directory will be deleted!|Are you sure (Y/N)?n|",
+         untouched,
+         {},
+         "n\r"},
+        {"DEL *.* asks, and Y deletes", {"DEL *.*"}, "All files in directory will be deleted!|Are you sure (Y/N)?y|",
+         ".hidden ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/Deep/ work/Deep/keep", {}, "y\r"},
+        {"md, cd, cd.. and rd", {"MD TEMP", "CD TEMP", "MD X", "cd..", "RD TEMP\\X", "RD TEMP"}, "|", untouched},
+        {"md of an existing name", {"MD deep"}, "Unable to create directory", untouched},
+        {"cd to a missing directory", {"CD NOWHERE"}, "Invalid directory", untouched},
+        {"rd of a directory that is not empty", {"RD DEEP"}, "Invalid path, not directory,|or directory not empty",
+         untouched},
+        {"copy into the current directory", {"COPY ..\\ART.ANS"}, "        1 file(s) copied",
+         ".hidden ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/A.ANS work/ART.ANS work/Deep/ work/Deep/keep work/b.txt",
+         {{"work/ART.ANS", "\x1b[1;31mHi\x1a after the end"}}},
+        {"copy with wildcards", {"COPY ..\\SUB\\*.*"}, "A.ANS|File exists - A.ANS|inner.txt|        1 file(s) copied",
+         ".hidden ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/A.ANS work/Deep/ work/Deep/keep work/b.txt work/inner.txt"},
+        {"copy of a missing file", {"COPY ..\\NONE"}, "File not found - ..\\NONE|        0 file(s) copied", untouched},
+        {"copy onto itself", {"COPY A.ANS"}, "File cannot be copied onto itself|        0 file(s) copied", untouched},
+        {"copy never replaces", {"COPY ..\\SUB\\A.ANS"}, "File exists - A.ANS|        0 file(s) copied", untouched,
+         {{"work/A.ANS", "aaa"}}},
+        {"copy takes no destination", {"COPY A.ANS ..\\Sub\\b.txt"}, "Too many parameters - ..\\Sub\\b.txt", untouched},
+        {"copy of a device", {"COPY /dev/zero"}, "File not found - /dev/zero|        0 file(s) copied", untouched},
+        {"ANSI.COM is accepted and quiet", {"ANSI.COM >NUL", "ANSI.COM"}, "|", untouched},
+        {"echo prints", {"echo hello there", "ECHO"}, "hello there|ECHO is on", untouched},
+        {"unknown commands start nothing", {"FORMAT C:", "..\\EVIL.EXE x", "sh -c true"},
+         "Bad command or file name|Bad command or file name|Bad command or file name", untouched},
+        {"the archiver never takes names outside its directory", {"..\\PKZIP ..\\APP ..\\*.* >NUL"}, "|", untouched},
+        {"the archiver packs the current directory", {"..\\PKZIP ..\\APP *.*"},
+         "Creating ZIP: APP.ZIP|  Adding: A.ANS|  Adding: b.txt",
+         ".hidden APP.ZIP ART.ANS Sub/ Sub/A.ANS Sub/inner.txt koolfile.ans work/ work/A.ANS work/Deep/ work/Deep/keep work/b.txt"},
+        {"the archiver with a bad archive name", {"..\\PKZIP ..\\A<B *.*"}, "Invalid zipfile name - ..\\A<B", untouched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        makeFixture();
+        std::filesystem::current_path("work");
+        HeadlessMachine m;
+        m.type(c.keys);
+        for (const char* line : c.lines) runCommandLine(line);
+        EXPECT_EQ(firstRows(m.screen(), rowsIn(c.screen)), c.screen);
+        EXPECT_EQ(m.keysLeft(), 0u);
+        std::filesystem::current_path(dir.root);
+        EXPECT_EQ(ScratchDir::tree(), c.tree);
+        for (const auto& f : c.contents) EXPECT_EQ(ScratchDir::read(f.path), f.bytes) << f.path;
+    }
+}
+
+TEST(CommandInterpreter, TypeDrawsThroughTheAnsiConsoleAtTheCursor) {
+    ScratchDir dir;
+    HeadlessMachine m;
+    ScratchDir::write("LOGO.ANS", "\x1b[0;1;44m\x01\x02\x03\r\n\x1b[33mX\x1a\x1b[2J");
+    m.screen().write("before ");
+    runCommandLine("TYPE logo.ans");
+    EXPECT_EQ(firstRows(m.screen(), 3), "before ☺☻♥|X|");
+    EXPECT_EQ(m.screen().cell(8, 1).attr, 0x1F);
+    EXPECT_EQ(m.screen().cell(1, 2).attr, 0x1E);
+    EXPECT_EQ(m.screen().cursorCol(), 2);
+    EXPECT_EQ(m.screen().cursorRow(), 2);
+}
+
+TEST(CommandInterpreter, TallArtAsksForAPaintBeforeEachScroll) {
+    ScratchDir dir;
+    HeadlessMachine m;
+    std::string art;
+    for (int i = 1; i <= 40; ++i) art += "line " + std::to_string(i) + "\r\n";
+    ScratchDir::write("TALL.ANS", art);
+    int before = m.presents();
+    runCommandLine("type TALL.ANS");
+    EXPECT_EQ(m.presents() - before, 16);  // one for each row that scrolled off
+    EXPECT_EQ(m.screen().rowText(1), "line 17");
+    EXPECT_FALSE(m.console().beforeFullScroll);
+}
