@@ -342,8 +342,10 @@ bool attach(const std::string& name, const std::string& value, std::string& id) 
         theLink.ownsFds = true;
         id = std::string("Linux ") + (telnet ? "telnet " : "") + "socket fd " + std::to_string(fd);
     } else if (!value.empty() && value[0] == '/') {
-        int fd = open(value.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Without O_NONBLOCK a modem line that wants carrier would hold the open.
+        int fd = open(value.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return fail(name + "=" + value, std::strerror(errno));
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         theLink.channel = Channel::Device;
         theLink.inFd = theLink.outFd = fd;
         theLink.ownsFds = true;
