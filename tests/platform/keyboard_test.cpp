@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "Keyboard.h"
@@ -122,4 +123,35 @@ TEST(KeyDecoder, Utf8ToCp437) {
 TEST(KeyDecoder, LineFeedIsEnterFromAPipe) {
     EXPECT_EQ(decode({{"a\nb\r\nc\r\r", 0}}, true), (std::vector<int>{'a', 13, 'b', 13, 'c', 13, 13}));
     EXPECT_EQ(decode({{"a\r", 0}, {"\n", 200}}, true), (std::vector<int>{'a', 13}));
+}
+
+// Whatever arrives, in whatever pieces: once the timeout has passed nothing is held, and
+// a 0 is always followed by its scan code.
+TEST(KeyDecoder, AnyBytesGiveWellFormedKeys) {
+    std::mt19937 rng(11);
+    const std::string alphabet = "\x1b[O;0123456789~^$@ABCDHPZabcqM\x9b\x8f\xc3\xa9\xe2\x96\x88\xf0\x7f\r\n";
+    for (int round = 0; round < 2000; ++round) {
+        KeyDecoder d(30, round % 2 == 0);
+        uint64_t t = 0;
+        std::string trace;
+        for (int chunk = static_cast<int>(rng() % 6); chunk >= 0; --chunk) {
+            std::string bytes;
+            for (int n = static_cast<int>(rng() % 8); n > 0; --n)
+                bytes += rng() % 4 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng());
+            t += rng() % 60;
+            d.feed(bytes, t);
+            trace += bytes;
+        }
+        d.expire(t + 30);
+        SCOPED_TRACE(::testing::PrintToString(trace));
+        ASSERT_EQ(d.msUntilExpiry(t + 30), -1);
+        std::vector<int> keys;
+        while (d.keyWaiting()) keys.push_back(d.nextKey());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == 0) {
+                ASSERT_LT(i + 1, keys.size());
+                ASSERT_NE(keys[++i], 0);
+            }
+        }
+    }
 }
