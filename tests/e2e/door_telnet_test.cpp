@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "KitPaths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -145,9 +147,7 @@ struct DoorCall : ::testing::Test {
     int port = 0;
 
     void SetUp() override {
-        // KIT_BIN, or the build's bin/ beside the tests/ folder this binary is in.
-        const char* kitBin = std::getenv("KIT_BIN");
-        fs::path bin = kitBin ? fs::path(kitBin) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
+        fs::path bin = kitpaths::bin();
         if (!fs::exists(bin / "exampledoor")) GTEST_SKIP() << "exampledoor not built in " << bin;
         for (const char* p : {"tmux", "socat", "telnet"})
             if (!onPath(p)) GTEST_SKIP() << p << " not installed";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessMachine.h"
+#include "KitPaths.h"
 #include "Packview.h"
 #include "pack_fixture.h"
 
@@ -13,13 +14,8 @@ using platform::HeadlessMachine;
 
 namespace {
 
-// The test environment names these; the build's own paths stand in when it does not.
-std::string fromEnvironment(const char* name, const char* fallback) {
-    const char* set = std::getenv(name);
-    return set && *set ? set : fallback;
-}
-const std::string kitBin = fromEnvironment("KIT_BIN", PACKMAKE_DIR);
-const std::string kitSource = fromEnvironment("KIT_SOURCE", SOURCE_DIR);
+const std::string kitBin = kitpaths::bin();
+const std::string kitSource = kitpaths::source();
 
 struct Made {
     int code;
