@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,4 +156,25 @@ TEST(CommandInterpreter, TallArtAsksForAPaintBeforeEachScroll) {
     EXPECT_EQ(m.presents() - before, 16);  // one for each row that scrolled off
     EXPECT_EQ(m.screen().rowText(1), "line 17");
     EXPECT_FALSE(m.console().beforeFullScroll);
+}
+
+// Real art carries a SAUCE record behind its Ctrl-Z: TYPE must never show it.
+TEST(CommandInterpreter, RealArtStopsAtItsCtrlZ) {
+    const char* shared = std::getenv("KIT_SHARED");
+    std::filesystem::path art = shared ? std::filesystem::path(shared) / "art" : "";
+    if (!shared || !std::filesystem::is_directory(art)) GTEST_SKIP() << "no shared art";
+    int checked = 0;
+    for (const auto& e : std::filesystem::directory_iterator(art)) {
+        if (!e.is_regular_file()) continue;
+        std::string bytes = ScratchDir::read(e.path().string());
+        size_t sauce = bytes.find("SAUCE00");
+        size_t ctrlZ = bytes.find('\x1a');
+        if (sauce == std::string::npos || ctrlZ > sauce) continue;  // only art whose record follows a Ctrl-Z
+        SCOPED_TRACE(e.path().filename().string());
+        HeadlessMachine m;
+        ASSERT_TRUE(typeFile(e.path().string(), m.console()));
+        EXPECT_EQ(m.screen().dumpText().find("SAUCE00"), std::string::npos);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }

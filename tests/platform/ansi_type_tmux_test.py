@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""anstype in a real terminal (tmux): control codes show as their CP437 glyphs, nothing
+after the first Ctrl-Z is shown, the art stays on the screen after the command ends, and
+art taller than the screen leaves every row in the scrollback, in order."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ANSTYPE = os.path.abspath(sys.argv[1])
+SOCKET = "kit-anstype-e2e-%d" % os.getpid()
+failures = []
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args],
+                          check=True, capture_output=True, text=True).stdout
+
+
+def run_in_pane(path):
+    """Runs anstype on path in a fresh 80x25 pane; returns the pane with its history once done."""
+    tmux("new-session", "-d", "-x", "80", "-y", "25",
+         "env TERM=xterm-256color %s '%s'; echo DONE-$?; sleep 30" % (ANSTYPE, path))
+    end = time.monotonic() + 15
+    while time.monotonic() < end:
+        screen = tmux("capture-pane", "-p", "-S", "-1000")
+        if "DONE-" in screen:
+            tmux("kill-server")
+            return screen
+        time.sleep(0.05)
+    tmux("kill-server")
+    raise AssertionError("anstype did not end; the pane shows:\n" + screen)
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def main():
+    if not shutil.which("tmux"):
+        print("tmux missing: skipped")
+        return 77
+    work = tempfile.mkdtemp(prefix="anstype-e2e.")
+    try:
+        controls = bytes([1, 2, 3, 4, 5, 6, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                          25, 28, 29, 30, 31, 127])
+        glyphs = "☺☻♥♦♣♠♂♀♫☼►◄↕‼¶§▬↨↑↓∟↔▲▼⌂"
+        art = os.path.join(work, "CTRL.ANS")
+        with open(art, "wb") as f:
+            f.write(b"\x1b[1;33m" + controls + b"\r\nvisible\x1aAFTER THE END\r\nSAUCE00")
+        screen = run_in_pane(art)
+        check(glyphs in screen, "control glyphs shown: %r" % screen.splitlines()[:3])
+        check("visible" in screen, "text before Ctrl-Z shown")
+        check("AFTER" not in screen and "SAUCE" not in screen, "nothing after Ctrl-Z shown")
+        check("DONE-0" in screen, "exit status 0")
+
+        tall = os.path.join(work, "TALL.ANS")
+        with open(tall, "wb") as f:
+            f.write(b"".join(b"row %03d\r\n" % i for i in range(1, 81)))
+        lines = [l for l in run_in_pane(tall).splitlines() if l.startswith("row ")]
+        check(lines == ["row %03d" % i for i in range(1, 81)],
+              "every row of tall art once, in order: %r ... %r" % (lines[:3], lines[-3:]))
+
+        screen = run_in_pane(os.path.join(work, "MISSING.ANS"))
+        check("File not found - " in screen and "DONE-1" in screen, "a missing file is named")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
