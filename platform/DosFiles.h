@@ -41,8 +41,9 @@ std::vector<FoundFile> findFiles(std::string_view dosPattern);
 // is missing, so that the report reads "Path not found"; EINVAL for a bad name.
 int dosOpenError(std::string_view dosName, int err);
 
-// open(2) on a DOS name: resolved as above; a bad name fails with EINVAL. On failure
-// returns -1 with errno set as dosOpenError gives it.
+// open(2) on a DOS name: resolved as above; a bad name fails with EINVAL, a directory
+// with EISDIR, anything else that is not a regular file (a pipe, a device) with EACCES,
+// without waiting on it. On failure returns -1 with errno set as dosOpenError gives it.
 int openDos(std::string_view dosName, int flags, unsigned mode = 0666);
 
 }  // namespace platform

@@ -55,6 +55,7 @@ TEST(CommandInterpreter, CommandLinesAgainstADirectory) {
         {"type through the console stops at Ctrl-Z", {"type ..\\art.ans"}, "Hi|", untouched},
         {"type of a missing file", {"type NOPE.ANS"}, "File not found - NOPE.ANS", untouched},
         {"type of a directory", {"type Deep"}, "Access denied - Deep", untouched},
+        {"type of a device does not wait on it", {"type /dev/stdin"}, "Access denied - /dev/stdin", untouched},
         {"type to NUL shows nothing", {"type A.ANS >NUL"}, "|", untouched},
         {"type with a pipe in the name", {"type A.ANS|DEL *.*"}, "Invalid filename or file not found", untouched},
         {"type takes one name", {"type A.ANS b.txt"}, "Too many parameters - b.txt", untouched},

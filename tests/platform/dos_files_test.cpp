@@ -82,6 +82,7 @@ TEST(DosFiles, OpenReportsDosReasons) {
     ScratchDir dir;
     ScratchDir::write("Here.ans", "x");
     std::filesystem::create_directory("Sub");
+    mkfifo("pipe", 0600);
     struct Case {
         const char* name;
         const char* text;  // "" when the open succeeds
@@ -94,6 +95,7 @@ TEST(DosFiles, OpenReportsDosReasons) {
         {"a|b", "Bad file name"},
         {"*.ANS", "Bad file name"},
         {"SUB", "Path/File access error"},
+        {"PIPE", "Permission denied"},  // and no wait for a writer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
