@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CommandInterpreter.h"
 #include "HeadlessMachine.h"
+#include "KitPaths.h"
 #include "dos_rows.h"
 #include "dos_scratch.h"
 
@@ -161,9 +161,8 @@ TEST(CommandInterpreter, TallArtAsksForAPaintBeforeEachScroll) {
 
 // Real art carries a SAUCE record behind its Ctrl-Z: TYPE must never show it.
 TEST(CommandInterpreter, RealArtStopsAtItsCtrlZ) {
-    const char* shared = std::getenv("KIT_SHARED");
-    std::filesystem::path art = shared ? std::filesystem::path(shared) / "art" : "";
-    if (!shared || !std::filesystem::is_directory(art)) GTEST_SKIP() << "no shared art";
+    std::filesystem::path art = std::filesystem::path(kitpaths::shared()) / "art";
+    if (!std::filesystem::is_directory(art)) GTEST_SKIP() << "no shared art";
     int checked = 0;
     for (const auto& e : std::filesystem::directory_iterator(art)) {
         if (!e.is_regular_file()) continue;
