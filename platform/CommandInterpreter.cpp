@@ -340,15 +340,15 @@ void archiveCommand(const Args& a, CommandIo& io) {
         io.line("Invalid zipfile name - " + a[0]);
         return;
     }
-    Args specs(a.begin() + 1, a.end());
-    if (specs.empty()) specs.push_back("*.*");
+    Args patterns(a.begin() + 1, a.end());
+    if (patterns.empty()) patterns.push_back("*.*");
     std::vector<FoundFile> files;
-    for (const std::string& spec : specs) {
-        if (!usableName(spec, true) || spec.find_first_of("\\/:") != std::string::npos) {
-            io.line("Invalid file specification - " + spec);
+    for (const std::string& pattern : patterns) {
+        if (!usableName(pattern, true) || pattern.find_first_of("\\/:") != std::string::npos) {
+            io.line("Invalid file pattern - " + pattern);
             continue;
         }
-        for (FoundFile& f : findFiles(spec)) {
+        for (FoundFile& f : findFiles(pattern)) {
             bool dup = std::any_of(files.begin(), files.end(), [&](const FoundFile& g) { return g.name == f.name; });
             if (!dup) files.push_back(std::move(f));
         }
