@@ -225,6 +225,14 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
                 if (n > 0) seen.append(buf, static_cast<size_t>(n));
             }
         }
+        // What the child wrote just before it ended may still wait in the master.
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) break;
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, static_cast<size_t>(n));
+        }
         if (w.signal) {
             ASSERT_TRUE(WIFSIGNALED(status));
             EXPECT_EQ(WTERMSIG(status), w.wantCode);
