@@ -110,7 +110,7 @@ OutputFile createOutput(const std::string& name) {
     // As on DOS, a file whose name differs only in letter case is the one replaced.
     out.name = platform::resolveDosName(name);
     struct stat st {};
-    out.existed = ::lstat(name.c_str(), &st) == 0;
+    out.existed = ::lstat(out.name.c_str(), &st) == 0;
     out.temp = "." + out.name + ".XXXXXX";
     out.fd = ::mkstemp(out.temp.data());
     if (out.fd < 0) generalFailure(errno, "emitEntry");

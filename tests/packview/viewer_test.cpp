@@ -245,6 +245,9 @@ TEST_F(Viewer, ErrorExits) {
         {"entry cut short: a file that was there is kept", cut, {"/decompile"}, "GlyPhs\r",
          {{"BIG.ANS", "old art"}}, "Writting BIG ... VELDRA.PAC cut short/corrupted",
          {{"MAIN.ANS", "main"}, {"BIG.ANS", "old art"}}},
+        {"entry cut short: a file there in another letter case is kept", cut, {"/decompile"}, "GlyPhs\r",
+         {{"big.ans", "old art"}}, "Writting BIG ... VELDRA.PAC cut short/corrupted",
+         {{"MAIN.ANS", "main"}, {"big.ans", "old art"}}},
         {"entry cut short in view mode", cut, {}, "\rb", {}, "VELDRA.PAC cut short/corrupted", {}},
     };
     for (const Case& c : cases) {
