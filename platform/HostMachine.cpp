@@ -146,7 +146,9 @@ void HostMachine::start() {
     side.raw = &raw_;
     side.painting = painting();
     raw_.enter(STDIN_FILENO);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(sig, onEndingSignal);
+    // SIGPIPE too: a reader of our output that goes away (| head) must not leave the
+    // keyboard raw.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) install(sig, onEndingSignal);
     install(SIGTSTP, onStop);
     install(SIGCONT, onContinue);
     install(SIGWINCH, onResize);
@@ -165,7 +167,7 @@ void HostMachine::finish() {
     side.painting = 0;
     raw_.leave();
     side.raw = nullptr;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) signal(sig, SIG_DFL);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) signal(sig, SIG_DFL);
     started_ = false;
 }
 

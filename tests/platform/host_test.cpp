@@ -251,3 +251,44 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
         close(master);
     }
 }
+
+// Output to a pipe whose reader goes away (| head) while the keyboard is a terminal: the
+// program dies of SIGPIPE as usual, but not before the keyboard is back to how it was.
+TEST(HostMachine, ReaderOfThePipeGoneLeavesTheKeyboardAsFound) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios cooked{};
+    ASSERT_EQ(tcgetattr(slave, &cooked), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(slave, 0);
+        dup2(out[1], 1);
+        for (int fd : {master, slave, out[0], out[1]}) close(fd);
+        signal(SIGPIPE, SIG_DFL);
+        setenv("TERM", "xterm", 1);
+        _exit(platform::runMain([] {
+            for (int i = 0; i < 200000; ++i) {
+                machine().screen().write("line\r\n");
+                machine().delay(0);
+            }
+            return 0;
+        }));
+    }
+    close(out[1]);
+    char buf[64];
+    ASSERT_GT(read(out[0], buf, sizeof buf), 0);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+    EXPECT_EQ(after.c_iflag, cooked.c_iflag);
+    close(master);
+    close(slave);
+}
