@@ -97,6 +97,7 @@ void Terminal::resize(int cols, int rows) {
     setup_.rows = std::max(rows, 1);
     if (tall()) origin_ = std::clamp(origin_, 1, setup_.rows - Screen::Rows + 1);
     invalidate();
+    clearPending_ = true;
 }
 
 void Terminal::invalidate() {
@@ -195,7 +196,15 @@ std::string Terminal::paint(const Screen& s) {
         started_ = true;
     } else {
         followScrolls(s, out);
+        if (clearPending_) {
+            // The host rewrapped its lines: clear from our screen's top down, so no stale
+            // text stays beside or below the repainted cells.
+            out += "\x1b[0m";
+            moveTo(tall() ? origin_ : 1, 1, out);
+            out += "\x1b[J";
+        }
     }
+    clearPending_ = false;
     if (!tall()) {
         int lo = std::max(1, s.cursorRow() - setup_.rows + 1);
         int top = std::clamp(viewTop_, lo, std::max(lo, std::min(s.cursorRow(), Screen::Rows - setup_.rows + 1)));

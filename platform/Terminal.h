@@ -60,6 +60,7 @@ private:
 
     TerminalSetup setup_;
     bool started_ = false;
+    bool clearPending_ = false;  // after a resize: whatever the host reflowed is wiped
     int origin_ = 1;   // terminal row of screen row 1 (tall terminals)
     int viewTop_ = 1;  // screen row on terminal row 1 (short terminals)
     uint64_t scrolls_ = 0;

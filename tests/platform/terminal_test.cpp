@@ -252,6 +252,22 @@ TEST(Terminal, SmallTerminalIsClippedAndFollowsTheCursor) {
     e.feed(t.paint(s));  // must not crash or write outside; the emulator stays 60x20
 }
 
+// After a resize the host has rewrapped its lines: text it left beside or below the
+// screen must not stay next to the repainted cells.
+TEST(Terminal, ResizeWipesWhatTheHostLeftAroundTheScreen) {
+    Screen s;
+    fillAllCodes(s, 9);
+    Terminal t({ColourDepth::Sixteen, false, 100, 30});
+    Emulator e(100, 30);
+    e.feed(t.paint(s));
+    e.feed("\x1b[3;90Hstale\x1b[28;5Hstale");
+    t.resize(100, 30);
+    e.feed(t.paint(s));
+    EXPECT_EQ(compare(s, e, ColourDepth::Sixteen), "");
+    EXPECT_EQ(e.rowText(3), s.rowText(3));
+    EXPECT_EQ(e.rowText(28), "");
+}
+
 TEST(Terminal, FinishLeavesTheCursorOnAFreshLineBelowTheOutput) {
     struct ExitCase {
         const char* name;
