@@ -15,6 +15,10 @@ constexpr int IdleWaitMs = 100;
 
 std::string minutesAndSeconds(int32_t seconds) { return numberText(seconds / 60) + ":" + twoDigits(seconds % 60); }
 
+// The inactivity count has the five cells up to "TL:"; padded so that a count that gets
+// shorter (10:05, then 0:00 after a key) leaves no digit of the longer one behind.
+constexpr int16_t IdleFieldWidth = 5;
+
 // Shown once the time has run out. Formed from the magnitude, so that a pass that comes
 // late reads -0:02 rather than -0:-2.
 std::string overdueText(int32_t timeLeft) {
@@ -36,7 +40,8 @@ void watchInactivity(DoorState& d) {
     if (d.idleSeconds >= d.inactivityLimit) {
         inactivityTimeout();
     } else if (d.inactivityLimit >= 60 && d.idleSeconds >= d.inactivityLimit - 60) {
-        if (d.statusRow != 0) putText(65, d.statusRow, minutesAndSeconds(d.idleSeconds), d.idleWarnColour);
+        if (d.statusRow != 0)
+            putText(65, d.statusRow, padRight(minutesAndSeconds(d.idleSeconds), IdleFieldWidth), d.idleWarnColour);
         if (!d.idleWarned) {
             writeText("\a\a");
             platform::machine().delay(500);
@@ -44,7 +49,8 @@ void watchInactivity(DoorState& d) {
             d.idleWarned = true;
         }
     } else if (d.statusRow != 0) {
-        putText(65, d.statusRow, d.idleSeconds > 15 ? minutesAndSeconds(d.idleSeconds) : "0:00", d.idleColour);
+        std::string count = d.idleSeconds > 15 ? minutesAndSeconds(d.idleSeconds) : "0:00";
+        putText(65, d.statusRow, padRight(count, IdleFieldWidth), d.idleColour);
     }
 }
 

@@ -93,6 +93,19 @@ TEST(Inactivity, TheFieldCountsFrom16SecondsAndTurnsWarnColourAt120) {
     });
 }
 
+TEST(Inactivity, AShorterCountLeavesNoDigitOfTheLongerOneBehind) {
+    HeadlessMachine m;
+    m.pause(10 * Minute + 5000);
+    m.type("x");
+    runDoorProgram(m, [&] {
+        door().inactivityLimit = 1000;
+        openLocalDoor(3600);
+        EXPECT_EQ(getKey(), 'x');
+        EXPECT_EQ(idleField(m.screen()), "0:00 ");
+        EXPECT_EQ(cellsOf(m.screen(), 25, 70, 73), "TL: ");
+    });
+}
+
 TEST(TimeLimit, OneMinuteWarningOnceAndAgainAfterRisingAbove60) {
     HeadlessMachine m;
     m.pause(3000);
