@@ -10,17 +10,25 @@ import tempfile
 import time
 
 ANSTYPE = os.path.abspath(sys.argv[1])
-SOCKET = "kit-anstype-e2e-%d" % os.getpid()
 failures = []
+# A server of its own for every pane: a new session on a socket whose server is still
+# shutting down can fail.
+panes = 0
+
+
+def socket():
+    return "kit-anstype-e2e-%d-%d" % (os.getpid(), panes)
 
 
 def tmux(*args):
-    return subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args],
+    return subprocess.run(["tmux", "-L", socket(), "-f", "/dev/null", *args],
                           check=True, capture_output=True, text=True).stdout
 
 
 def run_in_pane(path):
     """Runs anstype on path in a fresh 80x25 pane; returns the pane with its history once done."""
+    global panes
+    panes += 1
     tmux("new-session", "-d", "-x", "80", "-y", "25",
          "env TERM=xterm-256color %s '%s'; echo DONE-$?; sleep 30" % (ANSTYPE, path))
     end = time.monotonic() + 15
