@@ -29,7 +29,9 @@ void initDoor(int32_t comPort, int32_t baudRate, std::string_view userName, std:
         std::string id = d.driverId.str();
         if (openLink(d.comPort, id)) {
             d.driverId = id;
-            if (d.statusRow != 0) putText(1, d.statusRow, padRight(" Driver: " + d.driverId.str(), 80), d.statusColour);
+            // Cut to the row: a long name must not spill onto the row below.
+            if (d.statusRow != 0)
+                putText(1, d.statusRow, padRight(" Driver: " + d.driverId.str(), 80).substr(0, 80), d.statusColour);
         } else {
             d.result = ResultCode::NoDriver;
         }

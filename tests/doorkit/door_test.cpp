@@ -297,6 +297,17 @@ TEST(InitDoor, WithALinkShowsTheDriverWaitsASecondAndSilencesTheLocalBell) {
     }
 }
 
+TEST(InitDoor, ALongDriverNameStaysOnTheStatusRow) {
+    HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        fakeChannel().driverName = std::string(71, 'd') + "spilled";
+        initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 1);
+        EXPECT_EQ(door().driverId.size(), 78u);
+        EXPECT_EQ(m.screen().rowText(2), "") << "the row below the status line is left alone";
+        EXPECT_EQ(m.screen().rowText(1).substr(0, 6), "   Ann");
+    });
+}
+
 TEST(Door, ALocalDoorMakesNoLinkCallFromStartToEnd) {
     HeadlessMachine m;
     m.type("k");
