@@ -43,18 +43,21 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-// One part of a name: "*" takes the rest, "?" one character or nothing at the end.
+// One part of a name: "*" takes the rest of the part, whatever follows it in the pattern
+// (A*B.ANS is A*.ANS, as in DOS); "?" one character or nothing at the end.
 bool matchPart(std::string_view pat, std::string_view s) {
-    if (pat.empty()) return s.empty();
-    if (pat[0] == '*') {
-        for (size_t i = 0; i <= s.size(); ++i)
-            if (matchPart(pat.substr(1), s.substr(i))) return true;
-        return false;
+    for (size_t i = 0;; ++i) {
+        if (i == pat.size()) return i >= s.size();
+        if (pat[i] == '*') return true;
+        if (pat[i] == '?') {
+            if (i < s.size()) continue;
+            // Past the name's end only "?"s, and then perhaps a "*", may be left.
+            size_t rest = pat.find_first_not_of('?', i);
+            return rest == std::string_view::npos || pat[rest] == '*';
+        }
+        if (i >= s.size()) return false;
+        if (std::toupper(static_cast<unsigned char>(pat[i])) != std::toupper(static_cast<unsigned char>(s[i]))) return false;
     }
-    if (pat[0] == '?') return s.empty() ? matchPart(pat.substr(1), s) : matchPart(pat.substr(1), s.substr(1));
-    if (s.empty()) return false;
-    if (std::toupper(static_cast<unsigned char>(pat[0])) != std::toupper(static_cast<unsigned char>(s[0]))) return false;
-    return matchPart(pat.substr(1), s.substr(1));
 }
 
 void splitExtension(std::string_view name, std::string_view& base, std::string_view& ext) {
