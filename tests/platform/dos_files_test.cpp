@@ -54,7 +54,7 @@ TEST(DosFiles, WildcardsMatchAsDosDid) {
         {"?.ANS", "ab.ans", false},  {"LOGO", "logo", true},       {"LOGO", "logo.ans", false},
         {"*.", "logo", true},        {"*.", "logo.a", false},      {"L*O.*", "LXXO.Z", true},
         {"A*B.ANS", "AXY.ANS", true}, {"A*B.ANS", "BXY.ANS", false}, {"LOG??.ANS", "LOG.ANS", true},
-        {"LO?O.ANS", "LO.ANS", false}, {"*a*a*a*a*a*a*a*a*a*a*a*b", std::string(40, 'x').c_str(), true},
+        {"LO?O.ANS", "LO.ANS", false}, {"*a*a*a*a*a*a*a*a*a*a*a*b", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
