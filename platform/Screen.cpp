@@ -31,8 +31,7 @@ int unicodeToCp437(char32_t cp) {
     return it == reverse.end() ? -1 : it->second;
 }
 
-std::string cp437ToUtf8(uint8_t code) {
-    char32_t cp = kCp437[code];
+std::string utf8Of(char32_t cp) {
     std::string out;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -46,6 +45,8 @@ std::string cp437ToUtf8(uint8_t code) {
     }
     return out;
 }
+
+std::string cp437ToUtf8(uint8_t code) { return utf8Of(kCp437[code]); }
 
 std::string cp437ToUtf8(std::string_view bytes) {
     std::string out;

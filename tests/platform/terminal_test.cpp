@@ -61,21 +61,7 @@ public:
     bool cursorVisible = true;
     std::vector<std::string> scrollback;
 
-    static std::string utf8(uint32_t cp) {
-        if (cp == 0) cp = ' ';
-        std::string s;
-        if (cp < 0x80) {
-            s += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            s += static_cast<char>(0xC0 | (cp >> 6));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | (cp >> 12));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        return s;
-    }
+    static std::string utf8(uint32_t cp) { return platform::utf8Of(cp == 0 ? U' ' : cp); }
     static std::string trimmed(std::string s) {
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
