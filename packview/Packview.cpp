@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Cp437.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"

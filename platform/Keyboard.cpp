@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "Screen.h"
+#include "Cp437.h"
 
 namespace platform {
 

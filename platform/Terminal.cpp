@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Cp437.h"
+
 namespace platform {
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Cp437.h"
 #include "Screen.h"
 #include "Terminal.h"
 

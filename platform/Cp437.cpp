@@ -1,0 +1,53 @@
+#include "Cp437.h"
+
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+constexpr char32_t kCp437[256] = {
+#include "Cp437Table.inc"
+};
+}  // namespace
+
+char32_t cp437ToUnicode(uint8_t code) { return kCp437[code]; }
+
+int unicodeToCp437(char32_t cp) {
+    static const std::unordered_map<char32_t, int> reverse = [] {
+        std::unordered_map<char32_t, int> m;
+        for (int i = 255; i >= 0; --i) m[kCp437[i]] = i;  // lowest code wins: ' ' is 0x20 below
+        m[U' '] = 0x20;
+        // Look-alikes that keyboards and fonts produce for CP437 glyphs.
+        m[U'\u03B2'] = 0xE1; m[U'\u00B5'] = 0xE6; m[U'\u2126'] = 0xEA; m[U'\u2205'] = 0xED;
+        m[U'\u2208'] = 0xEE; m[U'\u25B6'] = 0x10; m[U'\u25C0'] = 0x11; m[U'\u00A6'] = 0x7C;
+        return m;
+    }();
+    if (cp < 0x80) return static_cast<int>(cp);
+    auto it = reverse.find(cp);
+    return it == reverse.end() ? -1 : it->second;
+}
+
+std::string utf8Of(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+std::string cp437ToUtf8(uint8_t code) { return utf8Of(kCp437[code]); }
+
+std::string cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) out += cp437ToUtf8(c);
+    return out;
+}
+
+}  // namespace platform
