@@ -3,12 +3,17 @@
 //   /dev/ttyS0   a serial device (any path): carrier is the modem's carrier-detect line
 //   socket:5     descriptor 5, handed over by the board, bytes as they are (behind SSH)
 //   telnet:5     descriptor 5 speaking telnet: 0xFF doubled, commands taken out
+//   connect:2000 a TCP connection of ours to 127.0.0.1:2000, where the board listens;
+//                bytes as they are
 //   stdio        our own standard input and output (a door run on a pty)
-// Without the variable no driver answers. A peer that has gone away (end of file, hang-up,
+// Without the variable the door's default for the port is used (setDefaultChannel);
+// without either no driver answers. A peer that has gone away (end of file, hang-up,
 // EPIPE, EIO, SIGHUP) is a lost carrier, and from then on every operation returns at once.
 #include "Link.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -23,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
 
 #include "Machine.h"
 
@@ -69,6 +75,7 @@ struct LinkState {
 LinkState theLink;
 volatile sig_atomic_t hangupSignalled = 0;
 std::string lastError;
+std::map<int, std::string> defaultChannels;
 
 // Bytes we keep ahead of the program; beyond this the caller waits in the kernel.
 constexpr size_t InputLimit = 4096;
@@ -326,8 +333,40 @@ bool parseFd(const std::string& text, int& fd) {
     return true;
 }
 
+// A connection of our own to the board's port on this machine.
+int connectLocal(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int r;
+    do r = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+// name is how the setting is shown in an error: "DOOR_COM1=value" or the default's.
 bool attach(const std::string& name, const std::string& value, std::string& id) {
-    if (value == "stdio") {
+    if (value.rfind("connect:", 0) == 0) {
+        int port = -1;
+        if (!parseFd(value.substr(8), port) || port < 1 || port > 65535)
+            return fail(name, "not a port number (1 to 65535)");
+        int fd = connectLocal(port);
+        if (fd < 0) return fail(name, std::string("cannot connect to 127.0.0.1:") + std::to_string(port) + ": " +
+                                          std::strerror(errno));
+        theLink.channel = Channel::Socket;
+        theLink.inFd = theLink.outFd = fd;
+        theLink.ownsFds = true;
+        id = "Linux socket to 127.0.0.1:" + std::to_string(port);
+    } else if (value == "stdio") {
         theLink.channel = Channel::Stdio;
         theLink.inFd = 0;
         theLink.outFd = 1;
@@ -335,8 +374,8 @@ bool attach(const std::string& name, const std::string& value, std::string& id) 
     } else if (value.rfind("socket:", 0) == 0 || value.rfind("telnet:", 0) == 0) {
         bool telnet = value[0] == 't';
         int fd = -1;
-        if (!parseFd(value.substr(7), fd)) return fail(name + "=" + value, "not a descriptor number");
-        if (fcntl(fd, F_GETFD) < 0) return fail(name + "=" + value, "descriptor " + std::to_string(fd) + " is not open");
+        if (!parseFd(value.substr(7), fd)) return fail(name, "not a descriptor number");
+        if (fcntl(fd, F_GETFD) < 0) return fail(name, "descriptor " + std::to_string(fd) + " is not open");
         theLink.channel = telnet ? Channel::Telnet : Channel::Socket;
         theLink.inFd = theLink.outFd = fd;
         theLink.ownsFds = true;
@@ -344,7 +383,7 @@ bool attach(const std::string& name, const std::string& value, std::string& id) 
     } else if (!value.empty() && value[0] == '/') {
         // Without O_NONBLOCK a modem line that wants carrier would hold the open.
         int fd = open(value.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return fail(name + "=" + value, std::strerror(errno));
+        if (fd < 0) return fail(name, std::strerror(errno));
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         theLink.channel = Channel::Device;
         theLink.inFd = theLink.outFd = fd;
@@ -353,7 +392,7 @@ bool attach(const std::string& name, const std::string& value, std::string& id) 
         theLink.modemLines = isatty(fd) && ioctl(fd, TIOCMGET, &lines) == 0;  // a pty has none
         id = "Linux serial " + value;
     } else {
-        return fail(name + "=" + value, "expected a device path, socket:N, telnet:N or stdio");
+        return fail(name, "expected a device path, socket:N, telnet:N, connect:PORT or stdio");
     }
     theLink.inIsSocket = isSocket(theLink.inFd);
     theLink.outIsSocket = isSocket(theLink.outFd);
@@ -399,16 +438,30 @@ std::vector<std::string>& linkTrace() {
 
 const std::string& linkError() { return lastError; }
 
+void setDefaultChannel(int comPort, std::string setting) {
+    if (setting.empty()) defaultChannels.erase(comPort);
+    else defaultChannels[comPort] = std::move(setting);
+}
+
 bool openLink(int comPort, std::string& driverId) {
     trace("open");
     if (theLink.channel != Channel::None) release();
     hangupSignalled = 0;
     lastError.clear();
     std::string name = "DOOR_COM" + std::to_string(comPort);
-    const char* value = std::getenv(name.c_str());
-    if (!value) return fail(name, "not set");
+    const char* env = std::getenv(name.c_str());
+    std::string value, shownAs;
+    if (env) {
+        value = env;
+        shownAs = name + "=" + value;
+    } else if (auto d = defaultChannels.find(comPort); d != defaultChannels.end()) {
+        value = d->second;
+        shownAs = "COM" + std::to_string(comPort) + " default " + value;
+    } else {
+        return fail(name, "not set");
+    }
     std::string id;
-    if (!attach(name, value, id)) {
+    if (!attach(shownAs, value, id)) {
         theLink = LinkState{};
         return false;
     }

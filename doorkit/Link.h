@@ -1,6 +1,7 @@
 // The caller's byte channel behind the five operations the kit uses. Which channel a
 // port is (serial device, socket handed over by a board, our own stdin/stdout) is the
-// driver's setting, read from the environment when the link is opened, never the kit's.
+// driver's setting, read from the environment when the link is opened (or given by the
+// door as a default), never the kit's.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@ uint8_t receiveByte();
 LinkStatus linkStatus();
 // Drains the output, pauses 500 ms, releases the channel.
 void closeLink();
+// The setting port comPort takes when DOOR_COM<comPort> is unset: a door that learnt its
+// caller's channel elsewhere (a drop file) gives it here; an explicit DOOR_COM<comPort>
+// still wins. An empty setting removes it. Read by the next openLink.
+void setDefaultChannel(int comPort, std::string setting);
+
 // Descriptor the idle wait polls for caller input; -1 when there is none.
 int linkWaitFd();
 // Why the last openLink found no channel (the variable unset or its setting unusable),

@@ -1,6 +1,8 @@
 // The link over a socket handed to the door, raw and telnet, driven from the other end
 // of a socketpair.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <csignal>
@@ -205,7 +207,9 @@ TEST_F(SocketLink, UnusableSettingsAnswerNoDriverAndTheOperationsStillReturn) {
         {"telnet:", "DOOR_COM1=telnet:: not a descriptor number"},
         {"socket:987", "DOOR_COM1=socket:987: descriptor 987 is not open"},
         {"/nonexistent/ttyS9", "DOOR_COM1=/nonexistent/ttyS9: No such file or directory"},
-        {"COM1", "DOOR_COM1=COM1: expected a device path, socket:N, telnet:N or stdio"},
+        {"COM1", "DOOR_COM1=COM1: expected a device path, socket:N, telnet:N, connect:PORT or stdio"},
+        {"connect:0", "DOOR_COM1=connect:0: not a port number (1 to 65535)"},
+        {"connect:65536", "DOOR_COM1=connect:65536: not a port number (1 to 65535)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -219,6 +223,92 @@ TEST_F(SocketLink, UnusableSettingsAnswerNoDriverAndTheOperationsStillReturn) {
         EXPECT_FALSE(s.carrier);
         EXPECT_EQ(linkWaitFd(), -1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A board's own port on this machine, as the connect-back channel finds it.
+struct Listener {
+    int fd = -1;
+    int port = 0;
+    Listener() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof at;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&at), len) != 0 || listen(fd, 1) != 0) return;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len);
+        port = ntohs(at.sin_port);
+    }
+    ~Listener() { close(fd); }
+    int accept() const { return ::accept(fd, nullptr, nullptr); }
+};
+
+TEST_F(SocketLink, ConnectBackReachesTheBoardsPortWithRawBytesAndSeesTheHangUp) {
+    Listener board;
+    ASSERT_GT(board.port, 0);
+    std::string id;
+    ASSERT_TRUE(openWith("connect:" + std::to_string(board.port), id)) << linkError();
+    EXPECT_EQ(id, "Linux socket to 127.0.0.1:" + std::to_string(board.port));
+    int caller = board.accept();
+    ASSERT_GE(caller, 0);
+    sendText(allBytes());
+    EXPECT_EQ(readBytes(caller, 256), allBytes());  // no telnet doubling of 0xFF
+    writeAll(caller, "\xFF\xFD\x01k");
+    for (int i = 0; i < 100 && !linkStatus().dataAvailable; ++i) usleep(10'000);
+    EXPECT_EQ(receiveWaiting(), "\xFF\xFD\x01k");
+    close(caller);
+    EXPECT_FALSE(linkStatus().carrier);
+}
+
+TEST_F(SocketLink, ConnectBackToAPortNobodyListensOnAnswersNoDriver) {
+    int port;
+    {
+        Listener gone;
+        port = gone.port;
+    }
+    std::string id = "kept";
+    EXPECT_FALSE(openWith("connect:" + std::to_string(port), id));
+    EXPECT_EQ(id, "kept");
+    EXPECT_EQ(linkError(), "DOOR_COM1=connect:" + std::to_string(port) + ": cannot connect to 127.0.0.1:" +
+                               std::to_string(port) + ": Connection refused");
+}
+
+TEST_F(SocketLink, DoorsDefaultServesWhileTheVariableIsUnsetAndTheVariableWins) {
+    struct Reset {
+        ~Reset() { setDefaultChannel(1, ""); }
+    } reset;
+    std::string id;
+    setDefaultChannel(1, "socket:" + std::to_string(door));
+    ASSERT_TRUE(openLink(1, id)) << linkError();
+    EXPECT_EQ(id, "Linux socket fd " + std::to_string(door));
+    sendText("raw");
+    EXPECT_EQ(readBytes(peer, 3), "raw");
+    closeLink();
+
+    // Another port has no default of its own.
+    EXPECT_FALSE(openLink(2, id));
+    EXPECT_EQ(linkError(), "DOOR_COM2: not set");
+
+    // An explicit setting wins over the default, and a bad default says whose it is.
+    setDefaultChannel(1, "socket:987");
+    EXPECT_FALSE(openLink(1, id));
+    EXPECT_EQ(linkError(), "COM1 default socket:987: descriptor 987 is not open");
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_TRUE(openWith("telnet:" + std::to_string(fds[0]), id));
+    EXPECT_EQ(id, "Linux telnet socket fd " + std::to_string(fds[0]));
+    closeLink();
+    close(fds[1]);
+
+    // Removed again: nothing answers.
+    unsetenv("DOOR_COM1");
+    setDefaultChannel(1, "");
+    EXPECT_FALSE(openLink(1, id));
+    EXPECT_EQ(linkError(), "DOOR_COM1: not set");
 }
 
 }  // namespace
