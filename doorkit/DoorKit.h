@@ -153,6 +153,16 @@ void clearScreen();
 // Moves the local cursor count cells in direction L, R, U or D (either case).
 void moveCursor(uint8_t count, char direction);
 
+// Art: the text goes to the caller unchanged and is drawn locally by the kit's own
+// interpreter. Each refuses (WrongEmulation) outside its emulation.
+void writeAnsiText(std::string_view text, int16_t lineEnds);
+void writeAvatarText(std::string_view text, int16_t lineEnds);
+// A file in chunks of at most 255 characters, none cut inside a sequence where a long
+// line has to be cut; FileNotOpened when it cannot be opened. Stops when the caller is
+// gone. showFile shows it in the door's emulation.
+void displayFile(std::string_view fileName, EmulationMode kind);
+void showFile(std::string_view fileName);
+
 // Input and the caller's timers.
 uint8_t getKey();
 bool charReady();

@@ -1,0 +1,353 @@
+// The kit's ANSI and AVATAR interpreters on the local screen, and art files cut into
+// chunks for both screens.
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "door_testing.h"
+
+using namespace doorkit;
+using doorkit::testing::attributesOf;
+using doorkit::testing::fakeChannel;
+using doorkit::testing::runDoorProgram;
+using platform::HeadlessMachine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A door in the given emulation with the whole screen as its window.
+void openDoor(EmulationMode emulation, int32_t baud = 0) {
+    initDoor(1, baud, "Ann", "", 3600, emulation, 0);
+    fakeChannel().sent.clear();
+}
+
+struct Expect {
+    int x, y;           // cursor
+    uint8_t attribute;  // current attribute
+    int row;            // a row to look at
+    const char* text;   // its text, trimmed
+};
+
+struct InterpreterCase {
+    const char* name;
+    std::string before;  // drawn first, to set the scene
+    std::string bytes;
+    Expect expect;
+};
+
+void checkCases(EmulationMode emulation, const std::vector<InterpreterCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMachine m;
+        runDoorProgram(m, [&] {
+            openDoor(emulation);
+            auto write = emulation == EmulationMode::Ansi ? writeAnsiText : writeAvatarText;
+            write(c.before, 0);
+            write(c.bytes, 0);
+            const platform::Screen& s = m.screen();
+            EXPECT_EQ(door().result, ResultCode::Ok);
+            EXPECT_EQ(s.cursorX(), c.expect.x);
+            EXPECT_EQ(s.cursorY(), c.expect.y);
+            EXPECT_EQ(int(s.attribute()), int(c.expect.attribute));
+            EXPECT_EQ(s.rowText(c.expect.row), c.expect.text);
+        });
+    }
+}
+
+std::string esc(const std::string& s) { return "\x1b[" + s; }
+
+TEST(AnsiInterpreter, Actions) {
+    const std::string fill = "0123456789";
+    checkCases(EmulationMode::Ansi, {
+        {"colour and bold", "", esc("0;1;33;44m") + "hi", {3, 1, 0x1E, 1, "hi"}},
+        {"4 is a red foreground", "", esc("4m"), {1, 1, 0x04, 1, ""}},
+        {"7 is black on grey whatever the colours were", esc("1;33;44m"), esc("7m"), {1, 1, 0x70, 1, ""}},
+        {"8 hides", esc("1;33;44m"), esc("8m"), {1, 1, 0x00, 1, ""}},
+        {"empty parameters reset", esc("1;5;31;42m"), esc("m"), {1, 1, 0x07, 1, ""}},
+        {"blink", "", esc("5;36m"), {1, 1, 0x83, 1, ""}},
+        {"bold carries over to the next colour", esc("1m"), esc("34m"), {1, 1, 0x09, 1, ""}},
+        {"only the low 8 bits count (286 is 30)", esc("1;33m"), esc("286m"), {1, 1, 0x08, 1, ""}},
+        {"unknown numbers are ignored", esc("32m"), esc("22;39;49m"), {1, 1, 0x02, 1, ""}},
+        {"row and column", "", esc("5;10H") + "x", {11, 5, 7, 5, "         x"}},
+        {"f as H", "", esc("5;10f"), {10, 5, 7, 1, ""}},
+        {"column only", "", esc(";10H"), {10, 1, 7, 1, ""}},
+        {"row only", "", esc("5H"), {1, 5, 7, 1, ""}},
+        {"zeros are the top-left", esc("9;9H"), esc("0;0H"), {1, 1, 7, 1, ""}},
+        {"no parameters: home", esc("9;9H"), esc("H"), {1, 1, 7, 1, ""}},
+        {"outside the window leaves the cursor", esc("3;4H"), esc("26;1H") + esc("1;81H"), {4, 3, 7, 1, ""}},
+        {"up by a count", esc("10;5H"), esc("3A"), {5, 7, 7, 1, ""}},
+        {"up by one for none or 0", esc("10;5H"), esc("A") + esc("0A"), {5, 8, 7, 1, ""}},
+        {"down, right, left", esc("10;5H"), esc("2B") + esc("10C") + esc("3D"), {12, 12, 7, 1, ""}},
+        {"moves stop at the screen's edge", esc("2;2H"), esc("9A") + esc("99D"), {1, 1, 7, 1, ""}},
+        {"J clears the window whatever its number", fill + "\r\n" + fill, esc("1J"), {1, 1, 7, 2, ""}},
+        {"2J too", fill, esc("2J"), {1, 1, 7, 1, ""}},
+        {"K clears to the end of the line", fill + esc("1;4H"), esc("1K"), {4, 1, 7, 1, "012"}},
+        {"save and restore", esc("4;7Hab") + esc("s") + esc("20;1H"), esc("u") + "c", {10, 4, 7, 4, "      abc"}},
+        {"an unknown final runs on into the next known one", esc("5;5H"), esc("?7hxyzHi"), {2, 1, 7, 1, "i"}},
+        {"ESC without [ is a glyph", "", "\x1bX", {3, 1, 7, 1, "←X"}},
+        {"a sequence cut off is shown as it came", "", "a" + esc("1;3"), {7, 1, 7, 1, "a←[1;3"}},
+        {"text ending in ESC", "", "a\x1b", {3, 1, 7, 1, "a←"}},
+        {"control codes as the console has them", "", "ab\bc\rd\ne", {3, 2, 7, 1, "dc"}},
+    });
+}
+
+TEST(AvatarInterpreter, Actions) {
+    const std::string fill = "0123456789";
+    auto b = [](std::initializer_list<int> bytes) {
+        std::string s;
+        for (int v : bytes) s += char(v);
+        return s;
+    };
+    checkCases(EmulationMode::Avatar, {
+        {"cursor to row 5 column 10", "", b({22, 8, 5, 10}) + "x", {11, 5, 7, 5, "         x"}},
+        {"ten asterisks", "", b({25, 42, 10}), {11, 1, 7, 1, "**********"}},
+        {"repeat of 0 writes nothing", "", b({25, 42, 0}), {1, 1, 7, 1, ""}},
+        {"form feed clears in attribute 3", fill + b({22, 1, 0x1E}), b({12}), {1, 1, 3, 1, ""}},
+        {"attribute", "", b({22, 1, 0x1E}) + "a", {2, 1, 0x1E, 1, "a"}},
+        {"blink is added once", b({22, 1, 0x1E}), b({22, 2, 22, 2}), {1, 1, 0x9E, 1, ""}},
+        {"up, down, left, right", b({22, 8, 5, 5}), b({22, 3, 22, 3, 22, 4, 22, 5, 22, 6, 22, 6}), {6, 4, 7, 1, ""}},
+        {"clear to the end of the line", fill + b({22, 8, 1, 4}), b({22, 7}), {4, 1, 7, 1, "012"}},
+        {"unknown command: both bytes are glyphs", "", b({22, 9}), {3, 1, 7, 1, "▬○"}},
+        {"ESC is a glyph here", "", "\x1b[1m", {5, 1, 7, 1, "←[1m"}},
+        {"command cut off by the text's end is shown as it came", "", "a" + b({25, 42}), {4, 1, 7, 1, "a↓*"}},
+        {"22 alone at the end", "", b({22}), {2, 1, 7, 1, "▬"}},
+        {"attribute cut off", "", b({22, 1}), {3, 1, 7, 1, "▬☺"}},
+    });
+}
+
+TEST(ArtWriters, RefuseOutsideTheirEmulation) {
+    struct Case {
+        const char* name;
+        EmulationMode emulation;
+        void (*write)(std::string_view, int16_t);
+    };
+    const Case cases[] = {
+        {"ANSI in Avatar", EmulationMode::Avatar, writeAnsiText},
+        {"ANSI in Plain", EmulationMode::Plain, writeAnsiText},
+        {"AVATAR in Ansi", EmulationMode::Ansi, writeAvatarText},
+        {"AVATAR in Plain", EmulationMode::Plain, writeAvatarText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMachine m;
+        runDoorProgram(m, [&] {
+            openDoor(c.emulation, 2400);
+            c.write("hello", 1);
+            EXPECT_EQ(door().result, ResultCode::WrongEmulation);
+            EXPECT_EQ(fakeChannel().sent, "");
+            EXPECT_EQ(m.screen().rowText(1), "");
+            EXPECT_EQ(m.screen().cursorY(), 1);
+        });
+    }
+}
+
+TEST(ArtWriters, CallerGetsTheBytesUnchangedAndLineEnds) {
+    for (auto emulation : {EmulationMode::Ansi, EmulationMode::Avatar}) {
+        HeadlessMachine m;
+        runDoorProgram(m, [&] {
+            openDoor(emulation, 2400);
+            const std::string text = esc("1;31m") + "red\x16\x01\x1e" + "\x19*\x03";
+            (emulation == EmulationMode::Ansi ? writeAnsiText : writeAvatarText)(text, 2);
+            EXPECT_EQ(fakeChannel().sent, text + "\r\n\r\n");
+            EXPECT_EQ(m.screen().cursorY(), 3);
+        });
+    }
+}
+
+TEST(ArtWriters, NothingLocalWithLocalOutputOff) {
+    HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        openDoor(EmulationMode::Ansi, 2400);
+        door().localOutput = false;
+        writeAnsiText(esc("2J") + esc("1;33m") + "x", 1);
+        EXPECT_EQ(fakeChannel().sent, esc("2J") + esc("1;33m") + "x\r\n");
+        EXPECT_EQ(m.screen().attribute(), 7);
+        EXPECT_EQ(m.screen().cursorY(), 1);
+    });
+}
+
+// A file of the given bytes in a fresh folder.
+struct ArtFile {
+    fs::path dir = fs::temp_directory_path() / ("ansitext-" + std::to_string(getpid()));
+    fs::path path;
+    explicit ArtFile(const std::string& bytes, const char* name = "ART.ANS") {
+        fs::create_directories(dir);
+        path = dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    ~ArtFile() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
+
+// Shows the file and answers the chunks as the writers got them (seen by textFilter).
+std::vector<std::string> chunksOf(HeadlessMachine& m, const std::string& bytes, EmulationMode kind,
+                                  EmulationMode emulation, std::string* sent = nullptr) {
+    ArtFile file(bytes);
+    std::vector<std::string> chunks;
+    runDoorProgram(m, [&] {
+        openDoor(emulation, 2400);
+        door().textFilter = [&](const std::string& t) {
+            chunks.push_back(t);
+            return t;
+        };
+        displayFile(file.path.string(), kind);
+        EXPECT_EQ(door().result, ResultCode::Ok);
+        if (sent) *sent = fakeChannel().sent;
+    });
+    return chunks;
+}
+
+std::vector<size_t> sizes(const std::vector<std::string>& chunks) {
+    std::vector<size_t> out;
+    for (const auto& c : chunks) out.push_back(c.size());
+    return out;
+}
+
+TEST(DisplayFile, Chunks) {
+    const std::string line300(300, 'x');
+    std::string escAt230 = line300;
+    escAt230.replace(229, 2, "\x1b[");
+    std::string finalLong(255, 'y');
+    finalLong.replace(229, 2, "\x1b[");
+    std::string escAtTheEdge(300, 'z');
+    escAtTheEdge[254] = '\x1b';  // its "[" is beyond the chunk: not a sequence start there
+    escAtTheEdge[255] = '[';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        EmulationMode kind;
+        std::vector<size_t> sizes;
+        std::string sent;  // "" when the bytes themselves
+    };
+    const Case cases[] = {
+        {"lines ended by CR LF", "ab\r\ncd\r\n", EmulationMode::Ansi, {2, 2}, ""},
+        {"LF CR ends a line too", "ab\n\rcd", EmulationMode::Ansi, {2, 2}, "ab\r\ncd"},
+        {"a last line without a line end", "ab\r\ncd", EmulationMode::Ansi, {2, 2}, ""},
+        {"LF alone is a character", "ab\ncd", EmulationMode::Ansi, {5}, ""},
+        {"300 characters: 255 then 45", line300 + "\r\n", EmulationMode::Ansi, {255, 45}, ""},
+        {"ESC [ at 230 goes to the next chunk", escAt230 + "\r\n", EmulationMode::Ansi, {229, 71}, ""},
+        {"the carry is shown after the end", finalLong, EmulationMode::Ansi, {229, 26}, ""},
+        {"ESC whose [ is past the chunk cuts nothing", escAtTheEdge, EmulationMode::Ansi, {255, 45}, ""},
+        {"plain cuts nothing", escAt230, EmulationMode::Plain, {255, 45}, ""},
+        {"an empty file is one empty chunk", "", EmulationMode::Ansi, {0}, ""},
+        {"Ctrl-Z and what follows are shown", "a\x1a" "b", EmulationMode::Ansi, {3}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMachine m;
+        std::string sent;
+        auto chunks = chunksOf(m, c.bytes, c.kind, c.kind == EmulationMode::Plain ? EmulationMode::Ansi : c.kind, &sent);
+        EXPECT_EQ(sizes(chunks), c.sizes);
+        EXPECT_EQ(sent, c.sent.empty() ? c.bytes : c.sent);
+    }
+}
+
+TEST(DisplayFile, AvatarChunks) {
+    std::string escAt230(300, 'x');
+    escAt230.replace(229, 2, "\x16\x08");
+    std::string notACommand(300, 'x');
+    notACommand.replace(229, 2, "\x16\x09");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<size_t> sizes;
+    };
+    const Case cases[] = {
+        {"a position of row 13 column 10 is no line end", "ab\x16\x08\r\ncd\r\n", {8}},
+        {"22 and a command byte go to the next chunk", escAt230, {229, 71}},
+        {"22 with a byte above 8 cuts nothing", notACommand, {255, 45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMachine m;
+        std::string sent;
+        EXPECT_EQ(sizes(chunksOf(m, c.bytes, EmulationMode::Avatar, EmulationMode::Avatar, &sent)), c.sizes);
+        EXPECT_EQ(sent, c.bytes);
+    }
+}
+
+TEST(DisplayFile, BothScreens) {
+    HeadlessMachine m;
+    std::string sent;
+    const std::string art = esc("1;33;44m") + "top\r\n" + esc("0m") + "next\r\n\r\n" + esc("20;70H") + "far";
+    chunksOf(m, art, EmulationMode::Ansi, EmulationMode::Ansi, &sent);
+    const platform::Screen& s = m.screen();
+    EXPECT_EQ(s.rowText(1), "top");
+    EXPECT_EQ(attributesOf(s, 1, 1, 3), "1E 1E 1E");
+    EXPECT_EQ(s.rowText(2), "next");
+    EXPECT_EQ(attributesOf(s, 2, 1, 1), "07");
+    EXPECT_EQ(s.rowText(3), "");
+    EXPECT_EQ(s.rowText(20).substr(69), "far");
+    EXPECT_EQ(s.cursorX(), 73) << "no line end after the last line";
+    EXPECT_EQ(sent, art);
+}
+
+TEST(DisplayFile, LongLineCutAtASequenceIsDrawnWhole) {
+    // The sequence at 230 would be cut by a plain split at 255; drawn whole it colours "B".
+    std::string line(228, 'A');
+    line += esc("1;32m") + std::string(70, 'B');
+    HeadlessMachine m;
+    chunksOf(m, line + "\r\n", EmulationMode::Ansi, EmulationMode::Ansi);
+    const platform::Screen& s = m.screen();
+    EXPECT_EQ(s.rowText(3), std::string(68, 'A') + std::string(12, 'B'));
+    EXPECT_EQ(attributesOf(s, 3, 68, 69), "07 0A");
+    EXPECT_EQ(s.rowText(4), std::string(58, 'B')) << "nothing shown twice";
+    EXPECT_EQ(s.cursorX(), 1);
+    EXPECT_EQ(s.cursorY(), 5);
+}
+
+TEST(DisplayFile, StateCarriesOverFromFileToFile) {
+    ArtFile first(esc("1m") + esc("s"), "ONE.ANS");
+    HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        openDoor(EmulationMode::Ansi);
+        writeAnsiText(esc("3;9H"), 0);
+        displayFile(first.path.string(), EmulationMode::Ansi);
+        std::ofstream(first.dir / "TWO.ANS", std::ios::binary) << esc("31m") + esc("u") + "r";
+        displayFile((first.dir / "two.ans").string(), EmulationMode::Ansi);  // found in any letter case
+        EXPECT_EQ(m.screen().rowText(3), "        r");
+        EXPECT_EQ(attributesOf(m.screen(), 3, 9, 9), "0C");
+    });
+}
+
+TEST(DisplayFile, RefusalsAndStops) {
+    HeadlessMachine m;
+    ArtFile file("one\r\ntwo\r\nthree\r\n");
+    runDoorProgram(m, [&] {
+        openDoor(EmulationMode::Ansi, 2400);
+        displayFile((file.dir / "MISSING.ANS").string(), EmulationMode::Ansi);
+        EXPECT_EQ(door().result, ResultCode::FileNotOpened);
+        displayFile(file.dir.string(), EmulationMode::Ansi);
+        EXPECT_EQ(door().result, ResultCode::FileNotOpened) << "a directory";
+        EXPECT_EQ(fakeChannel().sent, "");
+
+        displayFile(file.path.string(), EmulationMode::Avatar);
+        EXPECT_EQ(door().result, ResultCode::WrongEmulation);
+        EXPECT_EQ(fakeChannel().sent, "");
+        EXPECT_EQ(m.screen().rowText(1), "");
+
+        // The carrier goes while the first line is shown: nothing after it.
+        door().textFilter = [](const std::string& t) {
+            door().online = false;
+            return t;
+        };
+        showFile(file.path.string());
+        EXPECT_EQ(fakeChannel().sent, "one\r\n");
+        EXPECT_EQ(m.screen().rowText(2), "");
+    });
+}
+
+TEST(DisplayFile, PlainGoesThroughWriteLine) {
+    HeadlessMachine m;
+    std::string sent;
+    const std::string art = esc("1;33m") + "x\r\n";
+    chunksOf(m, art, EmulationMode::Plain, EmulationMode::Plain, &sent);
+    EXPECT_EQ(sent, art);
+    EXPECT_EQ(m.screen().rowText(1), "←[1;33mx") << "no interpreter for plain text";
+}
+
+}  // namespace
