@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFiles.h"
+
 namespace platform {
 
 namespace {
@@ -56,6 +58,7 @@ void restoreFromSignal() {
 }
 
 void onEndingSignal(int sig) {
+    removeTempFiles();
     restoreFromSignal();
     side.painting = 0;
     signal(sig, SIG_DFL);
@@ -152,6 +155,9 @@ void HostMachine::start() {
     install(SIGTSTP, onStop);
     install(SIGCONT, onContinue);
     install(SIGWINCH, onResize);
+    // A write beyond the file-size limit then fails with EFBIG, which the program reports,
+    // instead of killing it with the terminal raw and its files half written.
+    signal(SIGXFSZ, SIG_IGN);
     static bool registered = false;
     if (!registered) std::atexit(restoreAtExit);
     registered = true;
@@ -257,7 +263,10 @@ uint8_t HostMachine::readKey() {
     while (!keys_.keyWaiting()) {
         // No keyboard left to wait for (input ended, or handed to the caller): the run
         // cannot go on, and waiting would hang.
-        if (detached_ || inputEnded_) endProgram(1);
+        if (detached_ || inputEnded_) {
+            inputRanOut_ = inputEnded_ && !detached_;
+            endProgram(1);
+        }
         pump(-1, {});
         if (side.resized || side.continued) present();
     }
@@ -353,6 +362,9 @@ int runMain(const std::function<int()>& body) {
     }
     host.finish();
     installMachine(nullptr);
+    removeTempFiles();
+    if (host.inputRanOut())
+        std::fprintf(stderr, "%s: standard input ended while a key was awaited\n", program_invocation_short_name);
     if (!fatal.empty()) {
         std::fprintf(stderr, "fatal: %s\n", fatal.c_str());
         return 70;

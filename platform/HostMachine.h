@@ -41,6 +41,8 @@ public:
     bool outputRedirected() const override { return !outputTty_; }
     bool colourDisplay() const override { return colour_; }
     void detachLocalTerminal() override;
+    // The program ended because it waited for a key that could never come.
+    bool inputRanOut() const { return inputRanOut_; }
 
 private:
     // Waits up to ms (or less, for a held Esc) for keys or one of fds; returns whether
@@ -53,6 +55,7 @@ private:
     bool inputTty_, outputTty_, colour_;
     bool plainText_ = false;  // no escape codes: a file, a pipe or a dumb terminal
     bool started_ = false, detached_ = false, outputGone_ = false, inputEnded_ = false;
+    bool inputRanOut_ = false;
     int idlePolls_ = 0;  // keyWaiting() asked in a row without a key
     Terminal terminal_;
     TextTranscript transcript_;

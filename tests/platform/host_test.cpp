@@ -1,6 +1,8 @@
 // The host machine run in child processes on pipes and on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +15,7 @@
 
 #include "HostMachine.h"
 #include "ReadLine.h"
+#include "TempFiles.h"
 
 using platform::ColourDepth;
 using platform::describeTerminal;
@@ -135,6 +138,31 @@ TEST(HostMachine, EndOfInputEndsAProgramWaitingForAKey) {
     });
     EXPECT_EQ(r.exitCode(), 1);
     EXPECT_EQ(r.out, "a\n");
+    EXPECT_NE(r.err.find("standard input ended"), std::string::npos) << r.err;
+}
+
+// Past the file-size limit a write fails with an error the program can report, instead
+// of the signal killing it with its temporary file left behind.
+TEST(HostMachine, FileSizeLimitFailsTheWriteAndLeftoverTempFilesGo) {
+    char dir[] = "/tmp/hostXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string temp = std::string(dir) + "/.part";
+    ChildRun r = onPipes("", [&] {
+        rlimit lim{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        platform::registerTempFile(temp);
+        std::string block(8192, 'x');
+        ssize_t n = write(fd, block.data(), block.size());
+        n = write(fd, block.data(), block.size());
+        machine().screen().write(n < 0 && errno == EFBIG ? "EFBIG" : "wrote");
+        close(fd);
+        return 4;
+    });
+    EXPECT_EQ(r.exitCode(), 4);
+    EXPECT_EQ(r.out, "EFBIG\n");
+    EXPECT_NE(access(temp.c_str(), F_OK), 0) << "left behind";
+    rmdir(dir);
 }
 
 TEST(HostMachine, EscapedExceptionIsAFatalErrorAfterTheScreen) {
@@ -160,7 +188,12 @@ void readUntil(int master, std::string& seen, const std::string& what) {
     }
 }
 
+std::string tempPath;
+
 int waitingTwice() {
+    for (const std::string& p : {tempPath, tempPath + ".kept"}) close(open(p.c_str(), O_WRONLY | O_CREAT, 0600));
+    platform::registerTempFile(tempPath);
+    platform::forgetTempFile(platform::registerTempFile(tempPath + ".kept"));  // renamed into place, say
     machine().readKey();
     machine().screen().write("W");  // tells the test that the program waits again
     machine().readKey();
@@ -193,6 +226,9 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
         close(sl);
     }
     ASSERT_NE(cooked.c_lflag & ECHO, 0u);
+    char dir[] = "/tmp/hostXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    tempPath = std::string(dir) + "/.decompile";
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
         int master = -1;
@@ -248,8 +284,15 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
         EXPECT_EQ(0, std::memcmp(after.c_cc, cooked.c_cc, sizeof after.c_cc));
         // Colours reset and the cursor shown on the way out.
         EXPECT_NE(seen.rfind("\x1b[0m\x1b[?25h"), std::string::npos);
+        if (w.signal) {
+            EXPECT_NE(access(tempPath.c_str(), F_OK), 0) << "temporary file left behind";
+            EXPECT_EQ(access((tempPath + ".kept").c_str(), F_OK), 0) << "a forgotten file removed";
+        }
+        unlink(tempPath.c_str());
+        unlink((tempPath + ".kept").c_str());
         close(master);
     }
+    rmdir(dir);
 }
 
 // Output to a pipe whose reader goes away (| head) while the keyboard is a terminal: the

@@ -1,0 +1,18 @@
+// Temporary files that must not outlive the program: a file registered here is removed
+// when an ending signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE) ends the program, and
+// at the end of runMain if the program left it registered.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Registers path (made absolute now, so a later change of directory does not matter);
+// returns a slot for forgetTempFile, or -1 when the table is full or the path too long.
+int registerTempFile(std::string_view path);
+// The file was renamed into place or removed by the program: no longer ours to remove.
+void forgetTempFile(int slot);
+// Removes every registered file. Async-signal-safe: unlink() only, no allocation.
+void removeTempFiles();
+
+}  // namespace platform
