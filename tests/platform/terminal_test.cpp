@@ -28,7 +28,7 @@ constexpr uint8_t vgaRgb[16][3] = {
 
 class Emulator {
 public:
-    Emulator(int cols, int rows, bool boldIsBright = false) : cols_(cols), rows_(rows) {
+    Emulator(int cols, int rows, bool boldIsBright = false) : cols_(cols) {
         vt_ = vterm_new(rows, cols);
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
@@ -79,7 +79,7 @@ private:
         static_cast<Emulator*>(user)->scrollback.push_back(trimmed(line));
         return 1;
     }
-    int cols_, rows_;
+    int cols_;
     VTerm* vt_;
     VTermScreen* screen_;
 };
