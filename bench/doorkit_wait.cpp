@@ -19,7 +19,8 @@
 namespace {
 
 constexpr int WaitSeconds = 10;
-constexpr double GoalCpuSeconds = 0.1;
+// At most 0.05% of a core.
+constexpr double GoalCpuSeconds = WaitSeconds * 0.0005;
 
 double cpuSeconds() {
     rusage u{};
@@ -135,8 +136,8 @@ bool measure(const char* label, bool withLink) {
         return false;
     }
     bool ok = cpu < GoalCpuSeconds && key == 'k';
-    std::printf("%-24s %.4f s CPU during %.2f s in getKey (goal under %.1f s)%s\n", label, cpu, wall, GoalCpuSeconds,
-                ok ? "" : "  <-- over the goal");
+    std::printf("%-24s %.4f s CPU during %.2f s in getKey: %.3f%% of a core (goal at most 0.05%%)%s\n", label, cpu,
+                wall, wall > 0 ? 100 * cpu / wall : 0.0, ok ? "" : "  <-- over the goal");
     return ok;
 }
 

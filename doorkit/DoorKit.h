@@ -131,6 +131,8 @@ uint32_t clockSecondsAt(const platform::DateTime& t);
 // that a wall clock stepping (a leap day, a change of summer time, a set clock) never
 // charges or gives the caller time.
 uint32_t clockSeconds();
+// Milliseconds until clockSeconds() moves on: nothing the status line shows changes sooner.
+int msUntilNextSecond();
 
 // The status line on statusRow (local screen only) and the text window kept clear of it.
 void drawStatusLine();

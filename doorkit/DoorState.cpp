@@ -162,4 +162,9 @@ uint32_t clockSeconds() {
     return clockAtStart + uint32_t(elapsedMs / 1000);
 }
 
+int msUntilNextSecond() {
+    uint64_t elapsedMs = platform::machine().millis() - millisAtStart;
+    return int(1000 - elapsedMs % 1000);
+}
+
 }  // namespace doorkit

@@ -9,9 +9,10 @@ namespace doorkit {
 
 namespace {
 
-// Longest wait of one idle pass: short enough that the counts move every second and a
-// key from either side is taken at once, long enough to cost no CPU.
-constexpr int IdleWaitMs = 100;
+// A time slice handed back to the host when the program asked for one pass only.
+constexpr int SliceMs = 10;
+// While the caller has not taken all output yet, it is handed on in steps this short.
+constexpr int PendingStepMs = 10;
 
 std::string minutesAndSeconds(int32_t seconds) { return numberText(seconds / 60) + ":" + twoDigits(seconds % 60); }
 
@@ -35,14 +36,25 @@ void warnLastMinute(DoorState& d) {
     d.minuteWarned = true;
 }
 
-void watchInactivity(DoorState& d) {
+void advanceClock(DoorState& d) {
+    uint32_t now = clockSeconds();
+    int32_t delta = int32_t(now - d.lastClock);
+    d.lastClock = now;
+    if (d.clockRunning) {
+        d.timeLeft -= delta;
+        d.idleSeconds += delta;
+    }
+}
+
+// warn: bells and the last-minute message, which only a door waiting for a key gives.
+void watchInactivity(DoorState& d, bool warn) {
     if (d.inactivityLimit == 0) return;
     if (d.idleSeconds >= d.inactivityLimit) {
         inactivityTimeout();
     } else if (d.inactivityLimit >= 60 && d.idleSeconds >= d.inactivityLimit - 60) {
         if (d.statusRow != 0)
             putText(65, d.statusRow, padRight(minutesAndSeconds(d.idleSeconds), IdleFieldWidth), d.idleWarnColour);
-        if (!d.idleWarned) {
+        if (warn && !d.idleWarned) {
             writeText("\a\a");
             platform::machine().delay(500);
             writeText("\a");
@@ -54,17 +66,34 @@ void watchInactivity(DoorState& d) {
     }
 }
 
-void watchTimeLimit(DoorState& d) {
+void watchTimeLimit(DoorState& d, bool warn) {
     if (d.timeLeft <= 0) {
         if (d.statusRow != 0) putText(74, d.statusRow, padRight(overdueText(d.timeLeft), 6), d.timeUpColour);
         timeLimitExceeded();
     }
     if (d.timeLeft <= 60) {
-        if (!d.minuteWarned) warnLastMinute(d);
+        if (warn && !d.minuteWarned) warnLastMinute(d);
     } else {
         d.minuteWarned = false;
     }
     if (d.statusRow != 0) putText(74, d.statusRow, padRight(minutesAndSeconds(d.timeLeft), 6), d.timeLeftColour);
+}
+
+// Waits for a key from either side, a caller's byte, or the next second of the clock
+// (the status line's counts change no sooner); queued output goes on meanwhile.
+void idleWait(DoorState& d, int ms) {
+    platform::Machine& m = platform::machine();
+    if (d.baudRate != 0 && linkChannel().queued() > 0 && ms > PendingStepMs) ms = PendingStepMs;
+    // A key that will not be read would end every wait at once.
+    if (!d.localKeyboard && m.keyWaiting()) {
+        m.delay(ms);
+        return;
+    }
+    int fd = d.baudRate != 0 && d.remoteKeyboard ? linkWaitFd() : -1;
+    if (fd >= 0)
+        m.waitForInput(ms, std::span<const int>(&fd, 1));
+    else
+        m.waitForInput(ms);
 }
 
 }  // namespace
@@ -76,17 +105,13 @@ uint8_t getKey() {
     uint8_t key = 0;
     d.idleWarned = false;
     for (;;) {
-        uint32_t now = clockSeconds();
-        int32_t delta = int32_t(now - d.lastClock);
-        d.lastClock = now;
-        if (d.clockRunning) {
-            d.timeLeft -= delta;
-            d.idleSeconds += delta;
-        }
+        advanceClock(d);
 
+        // The local keyboard is asked once a pass: each ask may cost the host a poll.
+        bool local = m.keyWaiting();
         bool taken = false;
-        if (charReady()) {
-            if (m.keyWaiting() && d.localKeyboard) {
+        if (local || remoteCharReady()) {
+            if (local && d.localKeyboard) {
                 key = d.localKeyFilter(m.readKey());
                 taken = true;
             } else if (d.baudRate != 0 && d.remoteKeyboard && remoteCharReady()) {
@@ -95,16 +120,28 @@ uint8_t getKey() {
             }
             if (taken) d.idleSeconds = 0;
         }
-        // Also when something is waiting that may not be taken (a keyboard switched off):
-        // the pass must still wait, or it would spin.
-        if (!taken) giveTimeSlice();
+        // One pass asked for: the rest of the time slice goes back to the host, or with
+        // time slicing off the pass returns at once.
+        if (!taken && !d.waitForKey && d.timeSlicing) giveTimeSlice();
 
-        watchInactivity(d);
-        watchTimeLimit(d);
+        watchInactivity(d, true);
+        watchTimeLimit(d, true);
         if (d.baudRate != 0 && !linkStatus().carrier) d.onCarrierLost();
 
         if (key != 0 || !d.waitForKey) return key;
+        // Between passes, until something can change. Also when something is waiting that
+        // may not be taken (a keyboard switched off), or the door would spin.
+        if (!taken) idleWait(d, msUntilNextSecond());
     }
+}
+
+void watchCallerWhileSending() {
+    DoorState& d = door();
+    if (!d.initialised) return;
+    advanceClock(d);
+    watchInactivity(d, false);
+    watchTimeLimit(d, false);
+    if (d.baudRate != 0 && !linkStatus().carrier) d.onCarrierLost();
 }
 
 bool charReady() { return platform::machine().keyWaiting() || remoteCharReady(); }
@@ -114,22 +151,9 @@ bool remoteCharReady() {
     return linkStatus().dataAvailable;
 }
 
-// The host is the multitasker: idle time goes back to it by waiting for input from the
-// keyboard or the caller, whatever osKind says.
-void giveTimeSlice() {
-    DoorState& d = door();
-    platform::Machine& m = platform::machine();
-    // A key that will not be read would end every wait at once.
-    if (!d.localKeyboard && m.keyWaiting()) {
-        m.delay(IdleWaitMs);
-        return;
-    }
-    int fd = d.baudRate != 0 && d.remoteKeyboard ? linkWaitFd() : -1;
-    if (fd >= 0)
-        m.waitForInput(IdleWaitMs, std::span<const int>(&fd, 1));
-    else
-        m.waitForInput(IdleWaitMs);
-}
+// The host is the multitasker: idle time goes back to it by waiting a moment for input
+// from the keyboard or the caller, whatever osKind says.
+void giveTimeSlice() { idleWait(door(), SliceMs); }
 
 std::string formatHms(int32_t seconds) {
     int64_t s = seconds;

@@ -1,5 +1,6 @@
-// Output to the local screen and the caller, byte by byte so that both screens move
-// together, and colour as the caller's emulation wants it.
+// Output to the local screen and the caller, and colour as the caller's emulation wants
+// it. What one operation writes goes to the local screen and then to the caller in one
+// send, so both screens move in step without a system call per byte.
 #include <algorithm>
 
 #include "DoorKit.h"
@@ -31,28 +32,34 @@ void storeColour(DoorState& d, uint8_t attribute) {
     platform::machine().screen().setAttribute(uint8_t(attribute + blink));
 }
 
+// The text and then lineEnds line ends, on both sides.
+void emit(DoorState& d, std::string_view text, int lineEnds) {
+    if (d.localOutput) {
+        platform::Screen& screen = platform::machine().screen();
+        for (unsigned char c : text)
+            if (c != 7 || d.localBell) screen.teletype(c);
+        for (int i = 0; i < lineEnds; ++i) screen.lineEnd();
+    }
+    if (!sendingToCaller(d) || (text.empty() && lineEnds <= 0)) return;
+    if (lineEnds <= 0) {
+        sendBytes(text);
+        return;
+    }
+    std::string wire(text);
+    for (int i = 0; i < lineEnds; ++i) wire += "\r\n";
+    sendBytes(wire);
+}
+
 }  // namespace
 
 void writeText(std::string_view text) {
     if (!checkReady()) return;
-    DoorState& d = door();
-    platform::Screen& screen = platform::machine().screen();
-    for (unsigned char c : text) {
-        if (d.localOutput && (c != 7 || d.localBell)) screen.teletype(c);
-        if (sendingToCaller(d)) sendByte(c);
-    }
+    emit(door(), text, 0);
 }
 
 void writeLine(std::string_view text, int16_t lineEnds) {
-    writeText(text);
-    DoorState& d = door();
-    for (int i = 0; i < lineEnds; ++i) {
-        if (d.localOutput) platform::machine().screen().lineEnd();
-        if (sendingToCaller(d)) {
-            sendByte(13);
-            sendByte(10);
-        }
-    }
+    // The line ends come even when the text was refused, as they always have.
+    emit(door(), checkReady() ? text : std::string_view(), lineEnds);
 }
 
 void writeRemoteLine(std::string_view text, int16_t lineEnds) {
@@ -106,7 +113,8 @@ void clearScreen() {
     DoorState& d = door();
     platform::machine().screen().clearWindow();
     switch (d.emulation) {
-    case EmulationMode::Ansi: writeRemoteLine("\x1b[2J", 0); break;
+    // Only the BBS terminals home the cursor on ESC[2J.
+    case EmulationMode::Ansi: writeRemoteLine("\x1b[2J\x1b[H", 0); break;
     case EmulationMode::Plain:
     case EmulationMode::Avatar: writeRemoteLine("\x0c", 0); break;
     }

@@ -9,6 +9,7 @@ using namespace doorkit;
 using doorkit::testing::attributesOf;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
+using doorkit::testing::runDoorToEnd;
 using platform::HeadlessMachine;
 
 namespace {
@@ -23,7 +24,7 @@ std::string attributeRuns(const platform::Screen& s, int row) {
 
 std::vector<std::string> traceWithout(const std::string& call) {
     std::vector<std::string> out;
-    for (const auto& c : linkTrace())
+    for (const auto& c : fakeChannel().calls)
         if (c != call) out.push_back(c);
     return out;
 }
@@ -156,7 +157,7 @@ TEST(StatusLine, GoldenRows) {
 
 TEST(StatusLine, BannerRowAboveALineOnRow25) {
     HeadlessMachine m;
-    runDoorProgram(m, [&] {
+    runDoorToEnd(m, [&] {
         door().showBanner = true;
         door().programInfo = "Art viewer";
         initDoor(1, 0, "Ann", "", 60, EmulationMode::Ansi, 25);
@@ -292,7 +293,7 @@ TEST(InitDoor, WithALinkShowsTheDriverWaitsASecondAndSilencesTheLocalBell) {
             EXPECT_FALSE(door().localBell);
             EXPECT_EQ(m.millis(), 1000u);
             EXPECT_EQ(m.screen().rowText(25).substr(0, 6), "   Ann");
-            EXPECT_EQ(linkTrace(), std::vector<std::string>{"open"});
+            EXPECT_EQ(fakeChannel().calls, std::vector<std::string>{"open"});
         });
     }
 }
@@ -311,7 +312,7 @@ TEST(InitDoor, ALongDriverNameStaysOnTheStatusRow) {
 TEST(Door, ALocalDoorMakesNoLinkCallFromStartToEnd) {
     HeadlessMachine m;
     m.type("k");
-    int code = runDoorProgram(m, [&] {
+    int code = runDoorToEnd(m, [&] {
         initDoor(1, 0, "Ann", "", 600, EmulationMode::Ansi, 25);
         EXPECT_EQ(m.millis(), 0u) << "no wait without a link";
         EXPECT_EQ(m.screen().rowText(25).find("Initializing"), std::string::npos);
@@ -323,12 +324,12 @@ TEST(Door, ALocalDoorMakesNoLinkCallFromStartToEnd) {
         exitDoor();
     });
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(linkTrace().empty());
+    EXPECT_TRUE(fakeChannel().calls.empty());
 }
 
 TEST(Door, CallsTheLinkInOrderOverADoorsLife) {
     HeadlessMachine m;
-    int code = runDoorProgram(m, [&] {
+    int code = runDoorToEnd(m, [&] {
         fakeChannel().incoming.push_back({0, 'k'});
         initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 25);
         writeText("hi");
@@ -336,8 +337,8 @@ TEST(Door, CallsTheLinkInOrderOverADoorsLife) {
         exitDoor();
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(linkTrace(),
-              (std::vector<std::string>{"open", "send", "send", "status", "status", "receive", "status", "close"}));
+    EXPECT_EQ(fakeChannel().calls,
+              (std::vector<std::string>{"open", "send", "status", "status", "receive", "status", "close"}));
     EXPECT_EQ(fakeChannel().sent, "hi");
 }
 
@@ -373,7 +374,7 @@ TEST(Door, OperationsBeforeInitDoorDoNothing) {
         EXPECT_EQ(s.cursorY(), 3);
         EXPECT_EQ(s.cursorX(), 1);
     });
-    EXPECT_TRUE(linkTrace().empty());
+    EXPECT_TRUE(fakeChannel().calls.empty());
 }
 
 TEST(ExitDoor, BlanksTheLineRestoresGreyAndEndsWithTheExitCode) {
@@ -387,7 +388,7 @@ TEST(ExitDoor, BlanksTheLineRestoresGreyAndEndsWithTheExitCode) {
         SCOPED_TRACE(c.name);
         HeadlessMachine m;
         bool exitHookRan = false;
-        int code = runDoorProgram(m, [&] {
+        int code = runDoorToEnd(m, [&] {
             putText(1, 25, "kept unless the line was here", 0x1E);
             initDoor(1, 0, "Ann", "", 600, EmulationMode::Ansi, c.statusRow);
             door().onExit = [&] {
@@ -397,7 +398,6 @@ TEST(ExitDoor, BlanksTheLineRestoresGreyAndEndsWithTheExitCode) {
             door().exitCode = 3;
             setColor(0x9C);
             exitDoor();
-            ADD_FAILURE() << "exitDoor returned";
         });
         EXPECT_EQ(code, 3);
         EXPECT_TRUE(exitHookRan);
@@ -415,7 +415,7 @@ TEST(ExitDoor, ClosesTheLinkOnlyWhileOnline) {
     for (bool online : {true, false}) {
         SCOPED_TRACE(online ? "online" : "carrier gone");
         HeadlessMachine m;
-        runDoorProgram(m, [&] {
+        runDoorToEnd(m, [&] {
             initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 25);
             door().online = online;
             exitDoor();

@@ -1,24 +1,102 @@
-// Runs door programs on the headless machine, with the fake channel fresh for each run.
+// Runs door programs on the headless machine, with a fresh in-memory caller for each run.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <source_location>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "DoorKit.h"
 #include "HeadlessMachine.h"
-#include "fake_channel.h"
+#include "LinkMemory.h"
 
 namespace doorkit::testing {
 
-// The program's main routine, run from the kit's entry; answers the exit code.
-inline int runDoorProgram(platform::HeadlessMachine& m, const std::function<void()>& body) {
+namespace detail {
+inline std::unique_ptr<MemoryLink>& callerSlot() {
+    static std::unique_ptr<MemoryLink> link;
+    return link;
+}
+}  // namespace detail
+
+// The caller's channel of the current (or last) run; it stays for checks after the run.
+inline MemoryLink& fakeChannel() {
+    auto& link = detail::callerSlot();
+    if (!link) link = std::make_unique<MemoryLink>();
+    return *link;
+}
+
+inline void resetFakeChannel() {
+    auto& link = detail::callerSlot();
+    link.reset();
+    link = std::make_unique<MemoryLink>();
+}
+
+namespace detail {
+inline int runDoorBody(platform::HeadlessMachine& m, const std::function<void()>& body, bool expectEnd,
+                       std::source_location at) {
     resetFakeChannel();
-    return m.run([&] {
+    bool ranThrough = false;
+    int code = m.run([&] {
         return runDoor([&] {
             body();
+            ranThrough = true;
             return 0;
         });
     });
+    if (!expectEnd && !ranThrough)
+        ADD_FAILURE_AT(at.file_name(), int(at.line()))
+            << "the door ended (exit code " << code << ") before the test's body ran through";
+    if (expectEnd && ranThrough)
+        ADD_FAILURE_AT(at.file_name(), int(at.line())) << "the door was to end inside the body, but the body ran through";
+    return code;
+}
+}  // namespace detail
+
+// The program's main routine, run from the kit's entry; answers the exit code. The test
+// fails when the door ends (exitDoor, an end handler) before the body has run through.
+inline int runDoorProgram(platform::HeadlessMachine& m, const std::function<void()>& body,
+                          std::source_location at = std::source_location::current()) {
+    return detail::runDoorBody(m, body, false, at);
+}
+
+// For a body that must end the door (exitDoor, an end handler): the test fails when it
+// runs through instead. Answers the exit code.
+inline int runDoorToEnd(platform::HeadlessMachine& m, const std::function<void()>& body,
+                        std::source_location at = std::source_location::current()) {
+    return detail::runDoorBody(m, body, true, at);
+}
+
+// Bytes as a test names them: printable ASCII as it is, the rest as \xNN.
+inline std::string escapedBytes(std::string_view bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 32 && c < 127 && c != '\\') {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Byte strings compared, naming the first offset where they part and a little around it.
+inline ::testing::AssertionResult sameBytes(std::string_view got, std::string_view want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    size_t from = at < 16 ? 0 : at - 16;
+    auto around = [&](std::string_view s) {
+        return escapedBytes(s.substr(std::min(from, s.size()), 48)) + (s.size() > from + 48 ? "..." : "");
+    };
+    return ::testing::AssertionFailure() << "the bytes differ first at offset " << at << " (got " << got.size()
+                                         << " bytes, want " << want.size() << ")\n  got  from " << from << ": "
+                                         << around(got) << "\n  want from " << from << ": " << around(want);
 }
 
 // Attributes of columns first..last of a row, as "1B 1B 1E ...".

@@ -72,7 +72,6 @@ struct LinkFixture : ::testing::Test {
     void SetUp() override {
         unsetenv("DOOR_COM1");
         unsetenv("DOOR_COM2");
-        doorkit::linkTrace().clear();
     }
     void TearDown() override { doorkit::closeLink(); }
     bool openWith(const std::string& setting, std::string& id, int port = 1) {

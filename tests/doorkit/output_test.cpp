@@ -113,18 +113,23 @@ TEST(Colour, PlainSendsNothingAndReportsWrongEmulation) {
     }
 }
 
-TEST(Output, BothScreensMoveTogetherByteByByte) {
+// One send per operation, after the local screen has moved: the two screens keep step
+// without a system call per byte.
+TEST(Output, EachOperationGoesToTheLocalScreenThenToTheCallerInOneSend) {
     HeadlessMachine m;
     runDoorProgram(m, [&] {
         openDoor(EmulationMode::Ansi);
         std::vector<std::string> localAtEachSend;
         fakeChannel().onCall = [&](const std::string& call) {
-            if (call == "send") localAtEachSend.push_back(m.screen().rowText(1));
+            if (call == "send") localAtEachSend.push_back(m.screen().rowText(1) + "|" + m.screen().rowText(2));
         };
-        writeLine("ab", 1);
-        EXPECT_EQ(fakeChannel().sent, "ab\r\n");
-        EXPECT_EQ(localAtEachSend, (std::vector<std::string>{"a", "ab", "ab", "ab"}));
-        EXPECT_EQ(m.screen().cursorY(), 2);
+        writeLine("ab", 2);
+        writeText("cd");
+        setColor(12);
+        writeLine("", 0);
+        EXPECT_EQ(fakeChannel().sends, (std::vector<std::string>{"ab\r\n\r\n", "cd", "\x1b[1;31;40m"}));
+        EXPECT_EQ(localAtEachSend, (std::vector<std::string>{"ab|", "ab|", "ab|"}));
+        EXPECT_EQ(m.screen().rowText(3), "cd");
     });
 }
 
@@ -180,7 +185,7 @@ TEST(Output, ClearScreenClearsTheWindowAndTellsTheCaller) {
         EmulationMode emulation;
         const char* sent;
     };
-    const Case cases[] = {{EmulationMode::Plain, "<12>"}, {EmulationMode::Ansi, "\\e[2J"}, {EmulationMode::Avatar, "<12>"}};
+    const Case cases[] = {{EmulationMode::Plain, "<12>"}, {EmulationMode::Ansi, "\\e[2J\\e[H"}, {EmulationMode::Avatar, "<12>"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.emulation));
         HeadlessMachine m;

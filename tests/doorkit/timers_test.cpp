@@ -11,6 +11,7 @@ using doorkit::testing::attributesOf;
 using doorkit::testing::cellsOf;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
+using doorkit::testing::runDoorToEnd;
 using platform::HeadlessMachine;
 
 namespace {
@@ -32,9 +33,9 @@ TEST(Inactivity, WarningZoneBellsAndTimeout) {
         uint64_t endsAtMs;                // 0: does not end; a key comes after ten minutes
     };
     const Case cases[] = {
-        {"180: bells once at 120, ends at 180", 180, {120100, 120100, 120600}, 180000},
+        {"180: bells once at 120, ends at 180", 180, {120000, 120000, 120500}, 180000},
         {"30: no warning zone", 30, {}, 30000},
-        {"60: the warning zone starts at once", 60, {100, 100, 600}, 60000},
+        {"60: the warning zone starts at once", 60, {0, 0, 500}, 60000},
         {"0: no inactivity check", 0, {}, 0},
     };
     for (const auto& c : cases) {
@@ -45,12 +46,13 @@ TEST(Inactivity, WarningZoneBellsAndTimeout) {
             m.type("k");
         }
         uint64_t endedAt = 0;
-        int code = runDoorProgram(m, [&] {
+        auto body = [&] {
             door().onExit = [&] { endedAt = m.millis(); };
             door().inactivityLimit = c.limit;
             openLocalDoor(3600);
             EXPECT_EQ(getKey(), 'k');
-        });
+        };
+        int code = c.endsAtMs != 0 ? runDoorToEnd(m, body) : runDoorProgram(m, body);
         EXPECT_EQ(code, 0);
         EXPECT_EQ(m.bellTimes, c.bellsAtMs);
         if (c.endsAtMs != 0) {
@@ -158,7 +160,7 @@ TEST(TimeLimit, EndsWithTheTimeAndTheMessage) {
         SCOPED_TRACE(c.name);
         HeadlessMachine m;
         std::string fieldAtEnd, colourAtEnd;
-        int code = runDoorProgram(m, [&] {
+        int code = runDoorToEnd(m, [&] {
             initDoor(1, 2400, "Ann", "", c.limit, EmulationMode::Ansi, 25);
             m.delay(c.busyMs);
             door().minuteWarned = true;  // the last minute's warning is not what this shows
@@ -169,7 +171,6 @@ TEST(TimeLimit, EndsWithTheTimeAndTheMessage) {
                 colourAtEnd = attributesOf(m.screen(), 25, 74, 74);
             };
             getKey();
-            ADD_FAILURE() << "getKey returned";
         });
         EXPECT_EQ(code, 0);
         EXPECT_EQ(fieldAtEnd, c.field);
@@ -179,7 +180,7 @@ TEST(TimeLimit, EndsWithTheTimeAndTheMessage) {
         EXPECT_EQ(attributesOf(m.screen(), 3, 1, 1), "0C");
         EXPECT_EQ(fakeChannel().sent, std::string("\x1b[1;31;40m") + c.hms +
                                           "\r\n\r\n* Daily time limit has been exceeded!\r\n");
-        EXPECT_EQ(linkTrace().back(), "close");
+        EXPECT_EQ(fakeChannel().calls.back(), "close");
     }
 }
 
@@ -262,7 +263,7 @@ TEST(Keys, BothKeyboardsTheirFiltersAndKeysWithoutACharacter) {
 TEST(Carrier, ACallerHangingUpWhileGetKeyWaitsEndsTheDoorLocally) {
     HeadlessMachine m;
     uint64_t endedAt = 0;
-    int code = runDoorProgram(m, [&] {
+    int code = runDoorToEnd(m, [&] {
         door().onExit = [&] { endedAt = m.millis(); };
         initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 25);
         fakeChannel().carrierLostAtMs = int64_t(m.millis()) + 5000;
@@ -270,7 +271,6 @@ TEST(Carrier, ACallerHangingUpWhileGetKeyWaitsEndsTheDoorLocally) {
         door().localOutput = false;
         fakeChannel().sent.clear();
         getKey();
-        ADD_FAILURE() << "getKey returned";
     });
     EXPECT_EQ(code, 0);
     EXPECT_GE(endedAt, 6000u);
@@ -280,6 +280,6 @@ TEST(Carrier, ACallerHangingUpWhileGetKeyWaitsEndsTheDoorLocally) {
     EXPECT_EQ(attributesOf(m.screen(), 2, 1, 1), "1C") << "light red on the old background, no blink";
     EXPECT_EQ(m.screen().cursorY(), 3);
     EXPECT_EQ(fakeChannel().sent, "") << "nothing for a caller who is gone";
-    EXPECT_EQ(linkTrace().back(), "status");
-    EXPECT_EQ(std::count(linkTrace().begin(), linkTrace().end(), "close"), 0);
+    EXPECT_EQ(fakeChannel().calls.back(), "status");
+    EXPECT_EQ(std::count(fakeChannel().calls.begin(), fakeChannel().calls.end(), "close"), 0);
 }

@@ -1,0 +1,453 @@
+// The caller's channel on Linux. The board decides what port N is through the variable
+// DOOR_COMN (DOOR_COM1 for COM1):
+//   /dev/ttyS0   a serial device (any path): carrier is the modem's carrier-detect line
+//   socket:5     descriptor 5, handed over by the board, bytes as they are (behind SSH)
+//   telnet:5     descriptor 5 speaking telnet: 0xFF doubled, commands taken out
+//   connect:2000 a TCP connection of ours to 127.0.0.1:2000, where the board listens;
+//                bytes as they are
+//   stdio        our own standard input and output (a door run on a pty)
+// Without the variable the door's default for the port is used (setDefaultChannel);
+// without either no driver answers. A peer that has gone away (end of file, hang-up,
+// EPIPE, EIO, SIGHUP) is a lost carrier, and from then on every operation returns at once.
+// Output never waits here: what the channel cannot take at once stays queued, and the
+// kit decides how long to wait for it (Link.cpp).
+#include "LinkHost.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+#include "Machine.h"
+#include "Telnet.h"
+
+namespace doorkit {
+
+namespace {
+
+enum class Channel { None, Device, Socket, Telnet, Stdio };
+
+struct SavedTty {
+    int fd = -1;
+    termios mode{};
+};
+
+struct LinkState {
+    Channel channel = Channel::None;
+    int inFd = -1, outFd = -1;
+    bool inIsSocket = false, outIsSocket = false;
+    bool outNonBlocking = false;  // a descriptor of our own, opened O_NONBLOCK
+    bool ownsFds = false;         // closed on release (our own device, or a handed-over socket)
+    bool modemLines = false;      // carrier from TIOCM_CD
+    bool gone = false;
+    SavedTty ttys[2];
+    std::string input;  // caller bytes from inputAt on, telnet commands already taken out
+    size_t inputAt = 0;
+    std::string output;  // bytes the channel has not taken yet
+    size_t outputAt = 0;
+    TelnetFilter telnet;
+    struct sigaction oldPipe{}, oldHup{};
+    bool signalsSet = false;
+};
+
+LinkState theLink;
+volatile sig_atomic_t hangupSignalled = 0;
+std::string lastError;
+std::map<int, std::string> defaultChannels;
+
+// Bytes we keep ahead of the program; beyond this the caller waits in the kernel.
+constexpr size_t InputLimit = 4096;
+// A descriptor that is not ours to make non-blocking gets at most this much per write
+// once poll has shown room, so that a write never sits long in the kernel.
+constexpr size_t SharedWriteChunk = 512;
+
+void onHangup(int) { hangupSignalled = 1; }
+
+bool peerGone() {
+    if (hangupSignalled) theLink.gone = true;
+    return theLink.gone;
+}
+
+size_t inputWaiting() { return theLink.input.size() - theLink.inputAt; }
+size_t outputWaiting() { return theLink.output.size() - theLink.outputAt; }
+
+// Hands what the kernel will take now to the channel, without waiting.
+void flushOutput() {
+    LinkState& l = theLink;
+    while (outputWaiting() > 0 && !peerGone()) {
+        const char* data = l.output.data() + l.outputAt;
+        size_t size = outputWaiting();
+        ssize_t n;
+        if (l.outIsSocket) {
+            n = send(l.outFd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        } else if (l.outNonBlocking) {
+            n = write(l.outFd, data, size);
+        } else {
+            // Not our descriptor to make non-blocking: ask first, then write a little.
+            pollfd p{l.outFd, POLLOUT, 0};
+            if (poll(&p, 1, 0) <= 0) return;
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) { l.gone = true; break; }
+            n = write(l.outFd, data, size < SharedWriteChunk ? size : SharedWriteChunk);
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            l.gone = true;  // EPIPE, EIO, ECONNRESET: the caller has hung up
+            break;
+        }
+        l.outputAt += static_cast<size_t>(n);
+        if (l.outputAt == l.output.size()) {
+            l.output.clear();
+            l.outputAt = 0;
+        }
+    }
+    if (l.gone) {
+        l.output.clear();
+        l.outputAt = 0;
+    }
+}
+
+void queueOutput(std::string_view bytes) {
+    LinkState& l = theLink;
+    // Keep the queue from creeping along the buffer: move what is left to the front.
+    if (l.outputAt > 0 && l.outputAt >= l.output.size() / 2) {
+        l.output.erase(0, l.outputAt);
+        l.outputAt = 0;
+    }
+    if (l.channel == Channel::Telnet) TelnetFilter::escape(bytes, l.output);
+    else l.output.append(bytes);
+}
+
+// Waits up to ms for room on the channel; a hang-up seen meanwhile ends the link.
+void waitWritable(int ms) {
+    pollfd p{theLink.outFd, POLLOUT, 0};
+    int ready = poll(&p, 1, ms);
+    if (ready < 0 && errno != EINTR) theLink.gone = true;
+    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) theLink.gone = true;
+}
+
+// Takes what the caller has sent so far, without waiting.
+void pump() {
+    LinkState& l = theLink;
+    if (l.inputAt == l.input.size()) {
+        l.input.clear();
+        l.inputAt = 0;
+    }
+    while (!peerGone() && inputWaiting() < InputLimit) {
+        pollfd p{l.inFd, POLLIN, 0};
+        int ready = poll(&p, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        if (p.revents & POLLNVAL) { l.gone = true; return; }
+        // POLLHUP may come with the caller's last bytes still to read: read until the end.
+        char buffer[1024];
+        size_t room = InputLimit - inputWaiting();
+        size_t want = room < sizeof buffer ? room : sizeof buffer;
+        ssize_t n = l.inIsSocket ? recv(l.inFd, buffer, want, MSG_DONTWAIT) : read(l.inFd, buffer, want);
+        if (n == 0) { l.gone = true; return; }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            l.gone = true;
+            return;
+        }
+        std::string_view got(buffer, static_cast<size_t>(n));
+        if (l.channel == Channel::Telnet) {
+            std::string replies;
+            l.telnet.receive(got, l.input, replies);
+            if (!replies.empty()) {
+                l.output.append(replies);  // commands: never doubled
+                flushOutput();
+            }
+        } else {
+            l.input.append(got);
+        }
+    }
+}
+
+bool carrierLine() {
+    if (peerGone()) return false;
+    if (!theLink.modemLines) return true;
+    int lines = 0;
+    if (ioctl(theLink.inFd, TIOCMGET, &lines) != 0) return true;
+    return (lines & TIOCM_CD) != 0;
+}
+
+// A byte channel, not a line editor: no echo, no line buffering, no signals, no newline
+// translation. Speed, character format and flow control stay as the board set them.
+void makeRaw(int fd, SavedTty& saved) {
+    termios mode{};
+    if (!isatty(fd) || tcgetattr(fd, &mode) != 0) return;
+    saved.fd = fd;
+    saved.mode = mode;
+    mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &mode);
+}
+
+bool sameTty(int a, int b) {
+    struct stat sa{}, sb{};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev && sa.st_ino == sb.st_ino;
+}
+
+bool isSocket(int fd) {
+    struct stat s{};
+    return fstat(fd, &s) == 0 && S_ISSOCK(s.st_mode);
+}
+
+void setSignals() {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &theLink.oldPipe);
+    // No SA_RESTART: a hang-up also wakes a poll that is waiting on the caller.
+    struct sigaction hup{};
+    hup.sa_handler = onHangup;
+    sigemptyset(&hup.sa_mask);
+    sigaction(SIGHUP, &hup, &theLink.oldHup);
+    theLink.signalsSet = true;
+}
+
+void release() {
+    for (SavedTty& t : theLink.ttys)
+        if (t.fd >= 0) tcsetattr(t.fd, TCSANOW, &t.mode);
+    if (theLink.ownsFds) {
+        if (theLink.inFd > 2) close(theLink.inFd);
+        if (theLink.outFd != theLink.inFd && theLink.outFd > 2) close(theLink.outFd);
+    }
+    if (theLink.signalsSet) {
+        sigaction(SIGPIPE, &theLink.oldPipe, nullptr);
+        sigaction(SIGHUP, &theLink.oldHup, nullptr);
+    }
+    theLink = LinkState{};
+}
+
+bool fail(const std::string& setting, const std::string& why) {
+    lastError = setting + ": " + why;
+    return false;
+}
+
+bool parseFd(const std::string& text, int& fd) {
+    if (text.empty() || text.size() > 9) return false;
+    fd = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        fd = fd * 10 + (c - '0');
+    }
+    return true;
+}
+
+// A connection of our own to the board's port on this machine.
+int connectLocal(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int r;
+    do r = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+// name is how the setting is shown in an error: "DOOR_COM1=value" or the default's.
+bool attach(const std::string& name, const std::string& value, std::string& id) {
+    if (value.rfind("connect:", 0) == 0) {
+        int port = -1;
+        if (!parseFd(value.substr(8), port) || port < 1 || port > 65535)
+            return fail(name, "not a port number (1 to 65535)");
+        int fd = connectLocal(port);
+        if (fd < 0) return fail(name, std::string("cannot connect to 127.0.0.1:") + std::to_string(port) + ": " +
+                                          std::strerror(errno));
+        theLink.channel = Channel::Socket;
+        theLink.inFd = theLink.outFd = fd;
+        theLink.ownsFds = true;
+        id = "Linux socket to 127.0.0.1:" + std::to_string(port);
+    } else if (value == "stdio") {
+        theLink.channel = Channel::Stdio;
+        theLink.inFd = 0;
+        theLink.outFd = 1;
+        id = "Linux standard input and output";
+    } else if (value.rfind("socket:", 0) == 0 || value.rfind("telnet:", 0) == 0) {
+        bool telnet = value[0] == 't';
+        int fd = -1;
+        if (!parseFd(value.substr(7), fd)) return fail(name, "not a descriptor number");
+        if (fcntl(fd, F_GETFD) < 0) return fail(name, "descriptor " + std::to_string(fd) + " is not open");
+        theLink.channel = telnet ? Channel::Telnet : Channel::Socket;
+        theLink.inFd = theLink.outFd = fd;
+        theLink.ownsFds = true;
+        id = std::string("Linux ") + (telnet ? "telnet " : "") + "socket fd " + std::to_string(fd);
+    } else if (!value.empty() && value[0] == '/') {
+        // Without O_NONBLOCK a modem line that wants carrier would hold the open; kept, so
+        // that output never waits in the kernel.
+        int fd = open(value.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return fail(name, std::strerror(errno));
+        theLink.channel = Channel::Device;
+        theLink.inFd = theLink.outFd = fd;
+        theLink.ownsFds = true;
+        theLink.outNonBlocking = true;
+        int lines = 0;
+        theLink.modemLines = isatty(fd) && ioctl(fd, TIOCMGET, &lines) == 0;  // a pty has none
+        id = "Linux serial " + value;
+    } else {
+        return fail(name, "expected a device path, socket:N, telnet:N, connect:PORT or stdio");
+    }
+    theLink.inIsSocket = isSocket(theLink.inFd);
+    theLink.outIsSocket = isSocket(theLink.outFd);
+    if (theLink.inFd <= 1 || theLink.outFd <= 1) platform::machine().detachLocalTerminal();
+    makeRaw(theLink.inFd, theLink.ttys[0]);
+    if (theLink.outFd != theLink.inFd && !sameTty(theLink.inFd, theLink.outFd)) makeRaw(theLink.outFd, theLink.ttys[1]);
+    setSignals();
+    if (id.size() > 80) id.resize(80);
+    return true;
+}
+
+// Waits for what is queued, ours and the kernel's, to go out while it keeps moving, as a
+// driver's flush does; output that stops moving for two seconds is given up.
+void drain() {
+    constexpr int StepMs = 10;
+    int stalledMs = 0, totalMs = 0;
+    size_t last = SIZE_MAX;
+    while (!peerGone() && stalledMs < 2000 && totalMs < 60000) {
+        flushOutput();
+        int kernel = 0;
+        if (ioctl(theLink.outFd, TIOCOUTQ, &kernel) != 0 || kernel < 0) kernel = 0;
+        size_t queued = outputWaiting() + static_cast<size_t>(kernel);
+        if (queued == 0) break;
+        stalledMs = queued < last ? 0 : stalledMs + StepMs;
+        last = queued;
+        if (outputWaiting() > 0) {
+            waitWritable(StepMs);
+        } else {
+            timespec step{0, StepMs * 1'000'000L};
+            nanosleep(&step, nullptr);
+        }
+        totalMs += StepMs;
+    }
+    if (theLink.modemLines && !peerGone()) {
+        // tcdrain on a line that will not drain would hang: only once ours has gone out.
+        if (outputWaiting() == 0 && stalledMs < 2000) tcdrain(theLink.outFd);
+    }
+}
+
+class HostLink final : public LinkChannel {
+public:
+    bool open(int comPort, std::string& driverId) override {
+        if (theLink.channel != Channel::None) release();
+        hangupSignalled = 0;
+        lastError.clear();
+        std::string name = "DOOR_COM" + std::to_string(comPort);
+        const char* env = std::getenv(name.c_str());
+        std::string value, shownAs;
+        if (env) {
+            value = env;
+            shownAs = name + "=" + value;
+        } else if (auto d = defaultChannels.find(comPort); d != defaultChannels.end()) {
+            value = d->second;
+            shownAs = "COM" + std::to_string(comPort) + " default " + value;
+        } else {
+            return fail(name, "not set");
+        }
+        std::string id;
+        if (!attach(shownAs, value, id)) {
+            theLink = LinkState{};
+            return false;
+        }
+        driverId = id;
+        if (theLink.channel == Channel::Telnet) {
+            theLink.output = theLink.telnet.start();
+            flushOutput();
+        }
+        return true;
+    }
+
+    void send(std::string_view bytes) override {
+        if (theLink.channel == Channel::None || peerGone()) return;
+        queueOutput(bytes);
+        flushOutput();
+    }
+
+    uint8_t receive() override {
+        if (theLink.channel == Channel::None) return 0;
+        flushOutput();
+        if (inputWaiting() == 0) pump();
+        // Called after status showed a byte; should one be missing, wait for it as the
+        // driver did, but never past a hang-up.
+        while (inputWaiting() == 0 && !peerGone()) {
+            pollfd p{theLink.inFd, POLLIN, 0};
+            if (poll(&p, 1, 1000) > 0) pump();
+        }
+        if (inputWaiting() == 0) return 0;
+        return static_cast<uint8_t>(theLink.input[theLink.inputAt++]);
+    }
+
+    LinkStatus status() override {
+        if (theLink.channel == Channel::None) return {};
+        if (outputWaiting() > 0) flushOutput();
+        // Keys already taken in answer at once; the line is asked again once they are read.
+        if (inputWaiting() == 0) pump();
+        return {inputWaiting() > 0, carrierLine()};
+    }
+
+    void close() override {
+        if (theLink.channel != Channel::None) drain();
+        platform::machine().delay(500);
+        if (theLink.channel != Channel::None) release();
+    }
+
+    size_t queued() override {
+        if (theLink.channel == Channel::None || peerGone()) return 0;
+        flushOutput();
+        return outputWaiting();
+    }
+
+    void waitForRoom(int ms) override {
+        if (theLink.channel == Channel::None || peerGone() || outputWaiting() == 0) return;
+        waitWritable(ms);
+        flushOutput();
+    }
+
+    int waitFd() override {
+        if (theLink.channel == Channel::None || peerGone()) return -1;
+        return theLink.inFd;
+    }
+
+    const std::string& error() override { return lastError; }
+};
+
+}  // namespace
+
+LinkChannel& hostLinkChannel() {
+    static HostLink host;
+    return host;
+}
+
+void setDefaultChannel(int comPort, std::string setting) {
+    if (setting.empty()) defaultChannels.erase(comPort);
+    else defaultChannels[comPort] = std::move(setting);
+}
+
+}  // namespace doorkit
