@@ -36,6 +36,7 @@ void AnsiConsole::reset() {
 
 void AnsiConsole::write(std::string_view bytes) {
     for (unsigned char c : bytes) write(static_cast<uint8_t>(c));
+    screen_.wrote();
 }
 
 void AnsiConsole::write(uint8_t byte) {

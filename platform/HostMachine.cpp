@@ -22,6 +22,8 @@ namespace platform {
 namespace {
 
 constexpr int EscTimeoutMs = 50;
+// A frame: the screen is painted at least this often while output flows.
+constexpr uint64_t FrameMs = 33;
 // A program that asks keyWaiting() this often in a row without waiting is spinning;
 // from then on each empty answer waits a millisecond for input.
 constexpr int SpinLimit = 1000;
@@ -134,9 +136,14 @@ HostMachine::HostMachine()
     colour_ = info.colour;
     terminalSize(info.setup.cols, info.setup.rows);
     terminal_ = Terminal(info.setup);
-    // A dumb terminal cannot place the cursor: it gets plain text, as a file does.
+    // A dumb terminal cannot place the cursor: it gets plain text as it is written.
     const char* term = std::getenv("TERM");
-    plainText_ = !outputTty_ || term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    plainText_ = !outputTty_ || dumb;
+    lineByLine_ = outputTty_ && dumb;
+    screen_.afterWrite = [this] { paintIfDue(); };
+    screen_.onScrollStoreFull = [this] { paint(false); };
+    if (lineByLine_) screen_.onLineFeed = [this](int row) { lines_.lineFeed(screen_, row); };
 }
 
 HostMachine::~HostMachine() {
@@ -167,6 +174,9 @@ void HostMachine::finish() {
     if (!started_) return;
     if (painting()) {
         send(terminal_.finish(screen_));
+    } else if (lineByLine_ && !detached_ && !outputGone_) {
+        std::string rest = lines_.take(screen_, true);
+        send(rest.empty() || rest.back() == '\n' ? rest : rest + "\n");
     } else if (plainText_ && !detached_ && !outputGone_) {
         send(transcript_.finish(screen_));
     }
@@ -194,25 +204,36 @@ void HostMachine::send(std::string_view bytes) {
     }
 }
 
-void HostMachine::present() {
-    if (detached_) return;
-    if (plainText_) {
+void HostMachine::present() { paint(true); }
+
+void HostMachine::paintIfDue() {
+    if (!inPaint_ && millis() - lastPaintMs_ >= FrameMs) paint(false);
+}
+
+void HostMachine::paint(bool beforeWait) {
+    if (detached_ || outputGone_ || inPaint_) return;
+    inPaint_ = true;
+    lastPaintMs_ = millis();
+    if (lineByLine_) {
+        send(lines_.take(screen_, beforeWait));
+    } else if (plainText_) {
         send(transcript_.update(screen_));
-        return;
+    } else {
+        if (side.resized) {
+            side.resized = 0;
+            int cols = 0, rows = 0;
+            terminalSize(cols, rows);
+            terminal_.resize(cols, rows);
+        }
+        if (side.continued) {
+            side.continued = 0;
+            terminal_.invalidate();
+        }
+        send(terminal_.paint(screen_));
+        publishExitSequence(terminal_.exitSequence());
     }
-    if (!painting()) return;
-    if (side.resized) {
-        side.resized = 0;
-        int cols = 0, rows = 0;
-        terminalSize(cols, rows);
-        terminal_.resize(cols, rows);
-    }
-    if (side.continued) {
-        side.continued = 0;
-        terminal_.invalidate();
-    }
-    send(terminal_.paint(screen_));
-    publishExitSequence(terminal_.exitSequence());
+    screen_.scrollsTaken();
+    inPaint_ = false;
 }
 
 void HostMachine::readInput() {

@@ -36,6 +36,7 @@ public:
     uint64_t millis() override;
     void bell() override;
     void present() override;
+    void paintIfDue() override;
     int shiftState() override;
     bool inputRedirected() const override { return !inputTty_; }
     bool outputRedirected() const override { return !outputTty_; }
@@ -50,15 +51,20 @@ private:
     bool pump(int ms, std::span<const int> fds);
     void readInput();
     void send(std::string_view bytes);
+    void paint(bool beforeWait);
     bool painting() const { return !plainText_ && !detached_ && !outputGone_; }
 
     bool inputTty_, outputTty_, colour_;
     bool plainText_ = false;  // no escape codes: a file, a pipe or a dumb terminal
+    bool lineByLine_ = false;  // a dumb terminal: the text as it is written
+    bool inPaint_ = false;
+    uint64_t lastPaintMs_ = 0;
     bool started_ = false, detached_ = false, outputGone_ = false, inputEnded_ = false;
     bool inputRanOut_ = false;
     int idlePolls_ = 0;  // keyWaiting() asked in a row without a key
     Terminal terminal_;
     TextTranscript transcript_;
+    LineStream lines_;
     KeyDecoder keys_;
     RawMode raw_;
 };

@@ -1,6 +1,7 @@
 #include "Screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "Cp437.h"
@@ -39,15 +40,28 @@ void Screen::setCursorAbsolute(int col, int row) {
 void Screen::clearWindow() {
     for (int r = top_; r <= bottom_; ++r)
         for (int c = left_; c <= right_; ++c) cells_[index(c, r)] = Cell{' ', attr_};
+    ++changes_;
     curCol_ = left_;
     curRow_ = top_;
 }
 
 void Screen::clearToEndOfLine() {
     for (int c = curCol_; c <= right_; ++c) cells_[index(c, curRow_)] = Cell{' ', attr_};
+    ++changes_;
+}
+
+const Cell* Screen::scrolledRow(uint64_t n) const {
+    if (n >= fullScrolls_ || fullScrolls_ - n > ScrollStore || store_.empty()) return nullptr;
+    return &store_[(n % ScrollStore) * Cols];
 }
 
 void Screen::scrollWindowUp() {
+    if (left_ == 1 && top_ == 1 && right_ == Cols && bottom_ == Rows) {
+        if (fullScrolls_ - taken_ >= ScrollStore && onScrollStoreFull) onScrollStoreFull();
+        if (store_.empty()) store_.resize(static_cast<size_t>(ScrollStore) * Cols);
+        std::copy_n(cells_.begin(), Cols, store_.begin() + static_cast<ptrdiff_t>((fullScrolls_ % ScrollStore) * Cols));
+    }
+    ++changes_;
     for (int r = top_; r < bottom_; ++r)
         for (int c = left_; c <= right_; ++c) cells_[index(c, r)] = cells_[index(c, r + 1)];
     for (int c = left_; c <= right_; ++c) cells_[index(c, bottom_)] = Cell{' ', attr_};
@@ -55,6 +69,7 @@ void Screen::scrollWindowUp() {
 }
 
 void Screen::lineFeed() {
+    if (onLineFeed) onLineFeed(curRow_);
     if (curRow_ < bottom_)
         ++curRow_;
     else
@@ -87,12 +102,14 @@ void Screen::teletype(uint8_t ch) {
         return;
     default:
         cells_[index(curCol_, curRow_)] = Cell{ch, attr_};
+        ++changes_;
         advance();
     }
 }
 
 void Screen::write(std::string_view text) {
     for (unsigned char c : text) teletype(c);
+    wrote();
 }
 
 void Screen::lineEnd() {
@@ -103,6 +120,7 @@ void Screen::lineEnd() {
 void Screen::putCell(int col, int row, uint8_t ch, uint8_t attr) {
     if (col < 1 || col > Cols || row < 1 || row > Rows) return;
     cells_[index(col, row)] = Cell{ch, attr};
+    ++changes_;
 }
 
 Cell Screen::cell(int col, int row) const {

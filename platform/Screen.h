@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -70,6 +71,27 @@ public:
     // Counts scrolls of the whole screen, so a presenter can keep what scrolled off in
     // the host terminal's scrollback.
     uint64_t fullScreenScrolls() const { return fullScrolls_; }
+    // The newest ScrollStore rows that scrolled off the whole screen, as they were then, so
+    // that every one reaches the host in order however many scroll between two paints.
+    static constexpr int ScrollStore = 512;
+    // Row n (n counts scrolls from 0) of Cols cells; nullptr once it is no longer kept.
+    const Cell* scrolledRow(uint64_t n) const;
+    // A presenter has shown the rows that scrolled off so far.
+    void scrollsTaken() { taken_ = fullScrolls_; }
+    // Called before a scroll would drop a kept row not yet taken: paint now.
+    std::function<void()> onScrollStoreFull;
+    // Counts every change of the cells, so a paint with nothing changed costs next to
+    // nothing. Every writer of cells_ bumps it.
+    uint64_t changes() const { return changes_; }
+    // Called with the cursor's row just before a line feed leaves it (before any scroll):
+    // for a host that shows the text as it is written, line by line.
+    std::function<void(int row)> onLineFeed;
+    // Called after a piece of output (a write of text): the host paints there when a
+    // paint is due, so the screen moves while output flows.
+    std::function<void()> afterWrite;
+    void wrote() {
+        if (afterWrite) afterWrite();
+    }
 
     // Golden dumps: 25 lines of UTF-8 (CP437 glyphs), trailing blanks trimmed, each ended
     // by "\n"; attributes as runs per row, e.g. "r1 0-4:1F 5-79:07".
@@ -85,6 +107,9 @@ private:
     int curCol_ = 1, curRow_ = 1;
     uint8_t attr_ = 7;
     uint64_t fullScrolls_ = 0;
+    uint64_t taken_ = 0;
+    uint64_t changes_ = 0;
+    std::vector<Cell> store_;  // ScrollStore rows, a ring by scroll number; made at the first scroll
 };
 
 }  // namespace platform

@@ -41,6 +41,24 @@ bool blankCell(Cell c) {
 }
 bool blankText(Cell c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 
+// Every CP437 glyph as UTF-8, made once: the presenter sends one for every cell.
+struct Glyphs {
+    char bytes[256][4];
+    uint8_t length[256];
+    Glyphs() {
+        for (int i = 0; i < 256; ++i) {
+            std::string u = utf8Of(cp437ToUnicode(static_cast<uint8_t>(i)));
+            length[i] = static_cast<uint8_t>(u.size());
+            std::copy(u.begin(), u.end(), bytes[i]);
+        }
+    }
+    void append(std::string& out, uint8_t ch) const { out.append(bytes[ch], length[ch]); }
+};
+const Glyphs& glyphs() {
+    static const Glyphs table;
+    return table;
+}
+
 // A monochrome adapter showed light grey on black as reverse video, blue as underline,
 // the intensity bit as bold.
 void monoParts(uint8_t attr, std::string& out) {
@@ -107,20 +125,59 @@ void Terminal::invalidate() {
     penKnown_ = false;
     curRow_ = curCol_ = 0;
     cursorShown_ = -1;
+    paintedChanges_ = ~0ull;
+}
+
+int Terminal::mapRow(int row) const {
+    if (tall()) return origin_ + row - 1;
+    if (row > Screen::Rows - pinned_) return setup_.rows - (Screen::Rows - row);
+    return row - viewTop_ + 1;
 }
 
 int Terminal::terminalRow(int row) const {
-    int t = tall() ? origin_ + row - 1 : row - viewTop_ + 1;
+    int t = mapRow(row);
+    if (!tall() && row <= Screen::Rows - pinned_ && t > setup_.rows - pinned_) return 0;
     return t >= 1 && t <= setup_.rows ? t : 0;
 }
 
+namespace {
+
+void sequence(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) number(out, n);
+    out += final;
+}
+
+}  // namespace
+
+// The shortest way there: an absolute move, or moves relative to where the host cursor
+// stands (CR for the first column), whichever has fewer bytes.
 void Terminal::moveTo(int row, int col, std::string& out) {
     if (row == curRow_ && col == curCol_) return;
-    out += "\x1b[";
-    number(out, row);
-    out += ';';
-    number(out, col);
-    out += 'H';
+    std::string best = "\x1b[";
+    if (row != 1 || col != 1) number(best, row);
+    if (col != 1) {
+        best += ';';
+        number(best, col);
+    }
+    best += 'H';
+    if (curRow_ > 0) {
+        std::string rel;
+        if (col == 1 && curCol_ != 1) {
+            rel += '\r';
+        } else if (col != curCol_) {
+            if (curCol_ == 0)
+                sequence(rel, col, 'G');
+            else if (col > curCol_)
+                sequence(rel, col - curCol_, 'C');
+            else
+                sequence(rel, curCol_ - col, 'D');
+        }
+        if (row < curRow_) sequence(rel, curRow_ - row, 'A');
+        if (row > curRow_) sequence(rel, row - curRow_, 'B');
+        if (rel.size() < best.size()) best = rel;
+    }
+    out += best;
     curRow_ = row;
     curCol_ = col;
 }
@@ -152,86 +209,160 @@ void Terminal::setPen(uint8_t attr, std::string& out) {
     penKnown_ = true;
 }
 
-void Terminal::cell(int col, int row, Cell c, std::string& out) {
-    moveTo(terminalRow(row), col, out);
+void Terminal::put(int termRow, int col, Cell c, std::string& out) {
+    moveTo(termRow, col, out);
     setPen(c.attr, out);
     bool hidden = setup_.colours == ColourDepth::Mono && (c.attr & 0x77) == 0;
-    out += hidden ? std::string(" ") : cp437ToUtf8(c.ch);
+    glyphs().append(out, hidden ? ' ' : c.ch);
     // At the terminal's last column the cursor waits to wrap: place it anew next time.
     curCol_ = col < setup_.cols ? col + 1 : 0;
+}
+
+void Terminal::cell(int col, int row, Cell c, std::string& out) {
+    put(terminalRow(row), col, c, out);
     shadow(col, row) = Painted{c, true};
 }
 
-// The whole screen scrolled since the last paint: move the painted screen down the
-// terminal while there is room below it, then scroll the terminal at its bottom, so what
-// scrolled off keeps its place above and goes on into the scrollback. Rows lost between
-// two paints (more than a screenful) cannot be shown.
-void Terminal::followScrolls(const Screen& s, std::string& out) {
-    uint64_t n = s.fullScreenScrolls() - scrolls_;
-    scrolls_ = s.fullScreenScrolls();
-    if (n == 0 || !tall()) return;
-    int k = static_cast<int>(std::min<uint64_t>(n, Screen::Rows));
-    int down = std::min(k, setup_.rows - Screen::Rows + 1 - origin_);
-    int up = k - down;
-    origin_ += down;
-    if (up > 0) {
-        out += "\x1b[0m";  // rows scrolled in take the pen's background
-        penKnown_ = false;
-        moveTo(setup_.rows, 1, out);
-        out.append(static_cast<size_t>(up), '\n');
-        curRow_ = curCol_ = 0;
+// One row at a terminal row: the cells that differ from what stands there (old), or on a
+// fresh blank line (no old) the cells that show anything.
+void Terminal::writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out) {
+    int cols = std::min(setup_.cols, Screen::Cols);
+    for (int col = 1; col <= cols; ++col) {
+        Cell c = cells[col - 1];
+        if (old ? old[col - 1].known && old[col - 1].cell == c : blankCell(c)) continue;
+        // A short run of unchanged cells in the pen's colour costs less than a move.
+        int gap = col - curCol_;
+        if (curRow_ == termRow && curCol_ > 0 && gap > 0 && gap <= 3 && penKnown_) {
+            bool cheap = true;
+            for (int g = curCol_; g < col; ++g) cheap = cheap && cells[g - 1].attr == pen_;
+            for (int g = curCol_; cheap && g < col; ++g) put(termRow, g, cells[g - 1], out);
+        }
+        put(termRow, col, c, out);
     }
+}
+
+// A line feed on the terminal's last row: the terminal scrolls, its top row goes into
+// the scrollback. The pen is reset first, as the new row takes the pen's background.
+void Terminal::newLineAtBottom(std::string& out) {
+    if (penKnown_) out += "\x1b[0m";
+    penKnown_ = false;
+    if (curRow_ != setup_.rows) moveTo(setup_.rows, 1, out);
+    out += '\n';
+    curRow_ = setup_.rows;
+    curCol_ = 0;  // a tty may add a CR; the column is not known
+}
+
+// The rows that scrolled off since the last paint, each as it was when it scrolled.
+// On a tall terminal they take the place of the rows they were: the painted screen
+// moves down while there is room below it, then the terminal scrolls at its bottom.
+void Terminal::writeScrolledRows(const Screen& s, std::string& out) {
+    uint64_t total = s.fullScreenScrolls();
+    uint64_t from = std::max(scrolls_, total > Screen::ScrollStore ? total - Screen::ScrollStore : 0);
+    // Rows lost between two paints: what the terminal shows no longer lines up with them.
+    if (from > scrolls_)
+        for (Painted& p : shadow_) p.known = false;
+    scrolls_ = total;
+    if (from >= total) return;
+    uint64_t n = total - from;
+    if (!tall()) {
+        scrolledRowsOnShortTerminal(s, from, n, out);
+        return;
+    }
+    int scrolled = 0;  // terminal scrolls so far
+    for (uint64_t i = 0; i < n; ++i) {
+        int at = origin_ + static_cast<int>(i) - scrolled;
+        if (at > setup_.rows) {
+            newLineAtBottom(out);
+            ++scrolled;
+            at = setup_.rows;
+        }
+        // The first 25 take the place of the painted rows they were; the rest go on
+        // fresh lines.
+        const Painted* old = i < Screen::Rows ? &shadow_[i * Screen::Cols] : nullptr;
+        writeRow(at, s.scrolledRow(from + i), old, out);
+    }
+    int k = static_cast<int>(std::min<uint64_t>(n, Screen::Rows));
+    int top = static_cast<int>(std::min<uint64_t>(origin_ + n - scrolled, setup_.rows + 1));
+    for (; top > setup_.rows - Screen::Rows + 1; --top) newLineAtBottom(out);
+    origin_ = top;
     auto first = shadow_.begin();
     std::move(first + k * Screen::Cols, shadow_.end(), first);
     std::fill(shadow_.end() - k * Screen::Cols, shadow_.end(), Painted{});
 }
 
+// A short terminal shows only part of the screen: each row that scrolled off is written
+// on its top row and scrolled into the scrollback from there; then the view is painted
+// anew.
+void Terminal::scrolledRowsOnShortTerminal(const Screen& s, uint64_t from, uint64_t n, std::string& out) {
+    for (uint64_t i = 0; i < n; ++i) {
+        if (penKnown_) out += "\x1b[0m";
+        penKnown_ = false;
+        moveTo(1, 1, out);
+        out += "\x1b[2K";
+        writeRow(1, s.scrolledRow(from + i), nullptr, out);
+        newLineAtBottom(out);
+    }
+    for (Painted& p : shadow_) p.known = false;
+}
+
+void Terminal::placeView(const Screen& s) {
+    if (tall()) return;
+    // Rows below the text window (a status line) stay at the bottom, while at least one
+    // row is left for the text around the cursor.
+    int pinned = std::clamp(Screen::Rows - s.windowBottom(), 0, setup_.rows - 1);
+    int textRows = setup_.rows - pinned;
+    int lastText = Screen::Rows - pinned;
+    int cursor = std::min(s.cursorRow(), lastText);
+    int lo = std::max(1, cursor - textRows + 1);
+    int hi = std::max(lo, std::min(cursor, lastText - textRows + 1));
+    int top = std::clamp(viewTop_, lo, hi);
+    if (top != viewTop_ || pinned != pinned_) {
+        viewTop_ = top;
+        pinned_ = pinned;
+        for (Painted& p : shadow_) p.known = false;
+    }
+}
+
 std::string Terminal::paint(const Screen& s) {
     std::string out;
+    if (started_ && !clearPending_ && s.changes() == paintedChanges_ && s.fullScreenScrolls() == scrolls_ &&
+        s.cursorCol() == paintedCursorCol_ && s.cursorRow() == paintedCursorRow_ &&
+        s.cursorVisible == paintedCursorVisible_)
+        return out;
     if (!started_) {
         // Push what the terminal showed into its scrollback and start at the top.
         out += "\x1b[0m\r";
         out.append(static_cast<size_t>(setup_.rows), '\n');
         invalidate();
         origin_ = 1;
-        scrolls_ = s.fullScreenScrolls();
+        // Rows that scrolled off before the first paint come first.
+        uint64_t total = s.fullScreenScrolls();
+        scrolls_ = total > Screen::ScrollStore ? total - Screen::ScrollStore : 0;
         started_ = true;
-    } else {
-        followScrolls(s, out);
-        if (clearPending_) {
-            // The host rewrapped its lines: clear from our screen's top down, so no stale
-            // text stays beside or below the repainted cells.
-            out += "\x1b[0m";
-            moveTo(tall() ? origin_ : 1, 1, out);
-            out += "\x1b[J";
-        }
+    }
+    writeScrolledRows(s, out);
+    if (clearPending_) {
+        // The host rewrapped its lines: clear from our screen's top down, so no stale
+        // text stays beside or below the repainted cells.
+        if (penKnown_) out += "\x1b[0m";
+        penKnown_ = false;
+        moveTo(tall() ? origin_ : 1, 1, out);
+        out += "\x1b[J";
     }
     clearPending_ = false;
-    if (!tall()) {
-        int lo = std::max(1, s.cursorRow() - setup_.rows + 1);
-        int top = std::clamp(viewTop_, lo, std::max(lo, std::min(s.cursorRow(), Screen::Rows - setup_.rows + 1)));
-        if (top != viewTop_) {
-            viewTop_ = top;
-            for (Painted& p : shadow_) p.known = false;
-        }
-    }
+    placeView(s);
     size_t bodyStart = out.size();
     int cols = std::min(setup_.cols, Screen::Cols);
     for (int row = 1; row <= Screen::Rows; ++row) {
-        if (terminalRow(row) == 0) continue;
-        for (int col = 1; col <= cols; ++col) {
-            Cell c = s.cell(col, row);
-            const Painted& p = shadow(col, row);
-            if (p.known && p.cell == c) continue;
-            // A short run of unchanged cells in the pen's colour costs less than a move.
-            int gap = col - curCol_;
-            if (curRow_ == terminalRow(row) && curCol_ > 0 && gap > 0 && gap <= 3 && penKnown_) {
-                bool cheap = true;
-                for (int g = curCol_; g < col; ++g) cheap = cheap && s.cell(g, row).attr == pen_;
-                for (int g = curCol_; cheap && g < col; ++g) cell(g, row, s.cell(g, row), out);
-            }
-            cell(col, row, c, out);
-        }
+        int t = terminalRow(row);
+        if (t == 0) continue;
+        const Cell* cells = &s.cells()[(row - 1) * Screen::Cols];
+        const Painted* old = &shadow_[(row - 1) * Screen::Cols];
+        int col = 1;
+        while (col <= cols && old[col - 1].known && old[col - 1].cell == cells[col - 1]) ++col;
+        if (col > cols) continue;
+        writeRow(t, cells, old, out);
+        for (int c = 1; c <= cols; ++c) shadow(c, row) = Painted{cells[c - 1], true};
     }
     bool bigPaint = out.size() - bodyStart > 512;
     if (bigPaint && cursorShown_ != 0) {
@@ -246,11 +377,21 @@ std::string Terminal::paint(const Screen& s) {
         cursorShown_ = show;
     }
 
-    int lastUsed = 0;
-    for (int row = 1; row <= Screen::Rows; ++row)
-        for (int col = 1; col <= Screen::Cols; ++col)
-            if (!blankCell(s.cell(col, row))) lastUsed = row;
-    exitSeq_ = leave(lastUsed, s.cursorCol(), s.cursorRow());
+    if (s.changes() != paintedChanges_) {
+        int lastUsed = 0;
+        for (int row = Screen::Rows; row >= 1 && lastUsed == 0; --row)
+            for (int col = 1; col <= Screen::Cols; ++col)
+                if (!blankCell(s.cell(col, row))) {
+                    lastUsed = row;
+                    break;
+                }
+        lastUsed_ = lastUsed;
+    }
+    paintedChanges_ = s.changes();
+    paintedCursorCol_ = s.cursorCol();
+    paintedCursorRow_ = s.cursorRow();
+    paintedCursorVisible_ = s.cursorVisible;
+    exitSeq_ = leave(lastUsed_, s.cursorCol(), s.cursorRow());
     return out;
 }
 
@@ -258,7 +399,8 @@ std::string Terminal::paint(const Screen& s) {
 // cursor unless it already stands at the start of an empty row.
 std::string Terminal::leave(int lastUsedRow, int cursorCol, int cursorRow) const {
     int row = std::max(lastUsedRow + 1, cursorCol > 1 ? cursorRow + 1 : cursorRow);
-    int t = tall() ? origin_ + row - 1 : row - viewTop_ + 1;
+    int t = row > Screen::Rows ? mapRow(Screen::Rows) + 1 : mapRow(row);
+    if (!tall() && row <= Screen::Rows && t > setup_.rows - pinned_) t = setup_.rows - pinned_ + 1;
     std::string out = "\x1b[0m\x1b[?25h\x1b[";
     if (t > setup_.rows) {
         number(out, setup_.rows);
@@ -272,6 +414,20 @@ std::string Terminal::leave(int lastUsedRow, int cursorCol, int cursorRow) const
 
 std::string Terminal::finish(const Screen& s) {
     std::string out = paint(s);
+    if (!tall() && viewTop_ > 1) {
+        // The rows above the view go into the scrollback, so that the whole screen is
+        // there to scroll back to once the program has ended.
+        for (int row = 1; row < viewTop_; ++row) {
+            if (penKnown_) out += "\x1b[0m";
+            penKnown_ = false;
+            moveTo(1, 1, out);
+            out += "\x1b[2K";
+            writeRow(1, &s.cells()[(row - 1) * Screen::Cols], nullptr, out);
+            newLineAtBottom(out);
+        }
+        invalidate();
+        out += paint(s);
+    }
     out += exitSeq_;
     // Whatever comes next is not ours: start afresh if painting goes on.
     started_ = false;
@@ -280,25 +436,27 @@ std::string Terminal::finish(const Screen& s) {
 
 namespace {
 
-std::string rowLine(const std::array<Cell, Screen::Cols * Screen::Rows>& cells, int row) {
+std::string rowLine(const Cell* cells) {
     int end = Screen::Cols;
-    while (end > 0 && blankText(cells[(row - 1) * Screen::Cols + end - 1])) --end;
+    while (end > 0 && blankText(cells[end - 1])) --end;
     std::string line;
     for (int col = 1; col <= end; ++col) {
-        uint8_t ch = cells[(row - 1) * Screen::Cols + col - 1].ch;
-        line += ch == 0 || ch == 255 ? std::string(" ") : cp437ToUtf8(ch);
+        uint8_t ch = cells[col - 1].ch;
+        glyphs().append(line, ch == 0 || ch == 255 ? ' ' : ch);
     }
-    return line + "\n";
+    return line;
 }
+
+const Cell* rowOf(const Screen& s, int row) { return &s.cells()[(row - 1) * Screen::Cols]; }
 
 }  // namespace
 
 std::string TextTranscript::update(const Screen& s) {
     std::string out;
-    uint64_t n = std::min<uint64_t>(s.fullScreenScrolls() - scrolls_, Screen::Rows);
-    for (int row = 1; row <= static_cast<int>(n); ++row) out += rowLine(previous_, row);
-    scrolls_ = s.fullScreenScrolls();
-    previous_ = s.cells();
+    uint64_t total = s.fullScreenScrolls();
+    uint64_t from = std::max(scrolls_, total > Screen::ScrollStore ? total - Screen::ScrollStore : 0);
+    for (uint64_t n = from; n < total; ++n) out += rowLine(s.scrolledRow(n)) + "\n";
+    scrolls_ = total;
     return out;
 }
 
@@ -308,9 +466,48 @@ std::string TextTranscript::finish(const Screen& s) {
     for (int row = 1; row <= Screen::Rows; ++row)
         for (int col = 1; col <= Screen::Cols; ++col)
             if (!blankText(s.cell(col, row))) last = row;
-    for (int row = 1; row <= last; ++row) out += rowLine(previous_, row);
-    scrolls_ = 0;
-    previous_ = {};
+    for (int row = 1; row <= last; ++row) out += rowLine(rowOf(s, row)) + "\n";
+    return out;
+}
+
+// Brings the row on the host up to text: what was shown of it is a prefix (add the rest),
+// or it was edited backwards (rub out), or it changed (write it again after a CR).
+void LineStream::catchUp(const std::string& text) {
+    if (text.compare(0, shown_.size(), shown_) == 0) {
+        pending_.append(text, shown_.size());
+    } else if (shown_.compare(0, text.size(), text) == 0) {
+        for (size_t i = text.size(); i < shown_.size(); ++i) pending_ += "\b \b";
+    } else {
+        pending_ += '\r';
+        pending_ += text;
+        if (text.size() < shown_.size()) pending_.append(shown_.size() - text.size(), ' ');
+    }
+    shown_ = text;
+}
+
+void LineStream::lineFeed(const Screen& s, int row) {
+    if (row != shownRow_) shown_.clear();
+    catchUp(rowLine(rowOf(s, row)));
+    pending_ += '\n';
+    shownRow_ = 0;
+    shown_.clear();
+}
+
+std::string LineStream::take(const Screen& s, bool partial) {
+    if (partial) {
+        int row = s.cursorRow();
+        if (row != shownRow_) shown_.clear();
+        shownRow_ = row;
+        const Cell* cells = rowOf(s, row);
+        std::string text;
+        for (int col = 1; col < s.cursorCol(); ++col) {
+            uint8_t ch = cells[col - 1].ch;
+            glyphs().append(text, ch == 0 || ch == 255 ? ' ' : ch);
+        }
+        catchUp(text);
+    }
+    std::string out;
+    out.swap(pending_);
     return out;
 }
 

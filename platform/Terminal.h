@@ -2,13 +2,15 @@
 // cells that changed since the last paint. Pure: it returns the bytes to write.
 //
 // Where the screen goes: the first paint pushes what the terminal showed into its
-// scrollback and paints the 80x25 screen at the top. When the whole screen scrolls, the
-// painted screen moves down the terminal (or the terminal itself scrolls at its bottom),
-// so the rows that scrolled off stay above it and in the scrollback, as they would on a
-// taller DOS screen. No alternate screen: the output stays when the program ends.
+// scrollback and paints the 80x25 screen at the top. Every row that scrolls off the whole
+// screen is written out once, in order, as it was when it scrolled (the Screen keeps
+// them): above the painted screen while the terminal has room below it, then on into
+// the terminal's scrollback, as they would be on a taller DOS screen. No alternate
+// screen: the output stays when the program ends.
 //
 // A terminal smaller than 80x25 is painted clipped: the columns beyond its width are not
-// shown, and when it has fewer than 25 rows it shows the rows around the cursor.
+// shown, and when it has fewer than 25 rows the rows below the text window (a status
+// line) keep the terminal's last rows while the rest shows the rows around the cursor.
 #pragma once
 
 #include <array>
@@ -50,10 +52,16 @@ private:
         bool known = false;
     };
     bool tall() const { return setup_.rows >= Screen::Rows; }
+    int mapRow(int row) const;       // terminal row of a screen row, maybe off the terminal
     int terminalRow(int row) const;  // 0 when the row is not shown
-    void followScrolls(const Screen& s, std::string& out);
+    void placeView(const Screen& s);
+    void writeScrolledRows(const Screen& s, std::string& out);
+    void scrolledRowsOnShortTerminal(const Screen& s, uint64_t from, uint64_t n, std::string& out);
+    void newLineAtBottom(std::string& out);
+    void writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out);
     void moveTo(int row, int col, std::string& out);
     void setPen(uint8_t attr, std::string& out);
+    void put(int termRow, int col, Cell c, std::string& out);
     void cell(int col, int row, Cell c, std::string& out);
     std::string leave(int lastUsedRow, int cursorCol, int cursorRow) const;
     Painted& shadow(int col, int row) { return shadow_[(row - 1) * Screen::Cols + col - 1]; }
@@ -63,12 +71,18 @@ private:
     bool clearPending_ = false;  // after a resize: whatever the host reflowed is wiped
     int origin_ = 1;   // terminal row of screen row 1 (tall terminals)
     int viewTop_ = 1;  // screen row on terminal row 1 (short terminals)
+    int pinned_ = 0;   // screen rows kept at the bottom of a short terminal
     uint64_t scrolls_ = 0;
     std::array<Painted, Screen::Cols * Screen::Rows> shadow_{};
     bool penKnown_ = false;
     uint8_t pen_ = 7;
     int curRow_ = 0, curCol_ = 0;  // the host cursor; 0 when unknown
     int cursorShown_ = -1;         // -1 unknown
+    // What the last paint saw, so that a paint with nothing changed sends nothing.
+    uint64_t paintedChanges_ = ~0ull;
+    int paintedCursorCol_ = 0, paintedCursorRow_ = 0;
+    bool paintedCursorVisible_ = false;
+    int lastUsed_ = 0;  // the last screen row that shows anything
     std::string exitSeq_;
 };
 
@@ -81,8 +95,23 @@ public:
     std::string finish(const Screen& s);
 
 private:
-    std::array<Cell, Screen::Cols * Screen::Rows> previous_{};
     uint64_t scrolls_ = 0;
+};
+
+// For a terminal that cannot place the cursor (TERM dumb or unset): the text as it is
+// written, line by line. A row goes out as the cursor leaves it by a line feed, and
+// before every wait the cursor's row so far, so a prompt is seen before its answer.
+class LineStream {
+public:
+    void lineFeed(const Screen& s, int row);  // for Screen::onLineFeed
+    // What is due; with partial, the cursor's row up to the cursor too.
+    std::string take(const Screen& s, bool partial);
+
+private:
+    void catchUp(const std::string& text);
+    std::string pending_;
+    int shownRow_ = 0;   // the row of which shown_ is already out
+    std::string shown_;
 };
 
 // The SGR sequence for one attribute from a reset pen: what the presenter sends when the

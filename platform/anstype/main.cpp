@@ -19,8 +19,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> files(argv + 1, argv + argc);
     return platform::runMain([&] {
         platform::AnsiConsole& console = platform::machine().console();
-        // Paint each row before it scrolls off, so the scrollback keeps all of the art.
-        console.beforeFullScroll = [] { platform::machine().present(); };
         int status = 0;
         for (const std::string& file : files) {
             if (!platform::typeFile(file, console)) {

@@ -338,3 +338,144 @@ TEST(TextTranscript, PlainLinesWithoutEscapes) {
     for (int i = 1; i <= 27; ++i) want += "row " + std::to_string(i) + "\n";
     EXPECT_EQ(out, want + "╔═╗\n");
 }
+
+namespace {
+
+// Everything the emulator holds, scrollback first, without blank lines.
+std::vector<std::string> allLines(const Emulator& e, int rows) {
+    std::vector<std::string> lines;
+    for (const std::string& l : e.scrollback)
+        if (!l.empty()) lines.push_back(l);
+    for (int r = 1; r <= rows; ++r)
+        if (!e.rowText(r).empty()) lines.push_back(e.rowText(r));
+    return lines;
+}
+
+}  // namespace
+
+// However many rows scroll between two paints, each reaches the terminal once, in order,
+// as it was when it scrolled (not as the last paint had seen it).
+TEST(Terminal, EveryScrolledRowReachesTheTerminalOnceAndInOrder) {
+    struct Case {
+        const char* name;
+        int rows;
+        int paintEvery;  // lines between paints; 0: only at the end
+    };
+    const Case cases[] = {
+        {"25 rows, a paint per line", 25, 1},
+        {"25 rows, a paint every 7 lines", 25, 7},
+        {"25 rows, one paint at the end", 25, 0},
+        {"40 rows, a paint every 13 lines", 40, 13},
+        {"40 rows, one paint at the end", 40, 0},
+        {"24 rows, a paint every 5 lines", 24, 5},
+        {"24 rows, one paint at the end", 24, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        Terminal t({ColourDepth::Sixteen, false, 80, c.rows});
+        Emulator e(80, c.rows);
+        // A banner painted first, then cleared: rows that scroll later must not show it.
+        s.write("BANNER");
+        e.feed(t.paint(s));
+        s.clearWindow();
+        std::vector<std::string> want;
+        for (int i = 1; i <= 60; ++i) {
+            s.setAttribute(static_cast<uint8_t>(i % 2 ? 0x1E : 0x07));
+            s.write("line " + std::to_string(i));
+            want.push_back("line " + std::to_string(i));
+            if (i < 60) s.write("\r\n");
+            if (c.paintEvery && i % c.paintEvery == 0) e.feed(t.paint(s));
+        }
+        e.feed(t.paint(s));
+        if (c.rows >= 25) {
+            EXPECT_EQ(compare(s, e, ColourDepth::Sixteen, c.rows - 25), "");
+        }
+        EXPECT_EQ(e.cursor().second, c.rows);
+        // At the end the whole screen is there, on a short terminal too.
+        e.feed(t.finish(s));
+        std::vector<std::string> got = allLines(e, c.rows);
+        if (!got.empty() && got.front() == "BANNER") got.erase(got.begin());
+        EXPECT_EQ(got, want);
+    }
+}
+
+// Rows kept past what the screen holds: more than a screenful between paints.
+TEST(Terminal, RowsScrolledBeforeTheFirstPaintComeFirst) {
+    Screen s;
+    for (int i = 1; i <= 40; ++i) s.write("row " + std::to_string(i) + "\r\n");
+    Terminal t({ColourDepth::TrueColour, false, 80, 25});
+    Emulator e(80, 25);
+    e.feed(t.paint(s));
+    std::vector<std::string> want;
+    for (int i = 1; i <= 40; ++i) want.push_back("row " + std::to_string(i));
+    EXPECT_EQ(allLines(e, 25), want);
+}
+
+// On a terminal shorter than the screen, the rows below the text window (a door's status
+// line) keep the last rows of the terminal, and the cursor's row is shown above them.
+TEST(Terminal, ShortTerminalKeepsTheStatusLineAndTheCursorsRow) {
+    struct Case {
+        const char* name;
+        int rows;
+        int windowBottom;
+        int lines;  // written in the window
+    };
+    const Case cases[] = {
+        {"80x24, status on 25 under a window of 23", 24, 23, 30},
+        {"80x24, cursor near the top", 24, 23, 3},
+        {"80x24, status on 24 and 25", 24, 22, 40},
+        {"80x20, status on 25", 20, 24, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        Terminal t({ColourDepth::Sixteen, false, 80, c.rows});
+        Emulator e(80, c.rows);
+        for (int row = c.windowBottom + 1; row <= 25; ++row) {
+            std::string text = "STATUS " + std::to_string(row);
+            for (size_t i = 0; i < text.size(); ++i) s.putCell(static_cast<int>(i) + 1, row, text[i], 0x1F);
+        }
+        s.setWindow(1, 1, 80, c.windowBottom);
+        for (int i = 1; i <= c.lines; ++i) {
+            s.write("\r\ntext " + std::to_string(i));
+            e.feed(t.paint(s));
+        }
+        int pinned = 25 - c.windowBottom;
+        for (int k = 0; k < pinned; ++k)
+            EXPECT_EQ(e.rowText(c.rows - k), "STATUS " + std::to_string(25 - k));
+        auto [col, row] = e.cursor();
+        EXPECT_EQ(col, s.cursorCol());
+        EXPECT_LE(row, c.rows - pinned);
+        EXPECT_EQ(e.rowText(row), s.rowText(s.cursorRow()));
+        EXPECT_EQ(compare(s, e, ColourDepth::Sixteen, row - s.cursorRow(), 80, s.cursorRow() - row + 1,
+                          s.cursorRow()),
+                  "");
+    }
+}
+
+TEST(LineStream, TextAsItIsWrittenWithPromptsAndEdits) {
+    Screen s;
+    platform::LineStream ls;
+    s.onLineFeed = [&](int row) { ls.lineFeed(s, row); };
+    s.setWindow(1, 1, 80, 23);  // a status line below never scrolls
+    std::string out;
+    for (int i = 1; i <= 30; ++i) s.write("line " + std::to_string(i) + "\r\n");
+    out += ls.take(s, false);
+    s.write("Name: ");
+    out += ls.take(s, true);  // the wait for the answer
+    s.write("Bob");
+    out += ls.take(s, true);
+    s.write("\b \b");  // rubbed out on the screen: rubbed out on the terminal
+    s.teletype(8);
+    out += ls.take(s, true);
+    s.write("x\r\n");
+    s.write("Progress 10%");
+    out += ls.take(s, true);
+    s.write("\rProgress 20%\r\n");
+    out += ls.take(s, true);
+    std::string want;
+    for (int i = 1; i <= 30; ++i) want += "line " + std::to_string(i) + "\n";
+    want += "Name: Bob\b \b\b \bx\nProgress 10%\rProgress 20%\n";
+    EXPECT_EQ(out, want);
+}
