@@ -109,6 +109,25 @@ bool sameFile(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// A folder opened by its host path without following a symbolic link in any part: DOS had
+// none, and a link would carry CD or DEL into a folder the name does not show. -1 with
+// errno set when a part is missing, not a folder, or a link.
+int openFolderNoLinks(const std::string& path) {
+    int fd = open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (size_t pos = 0; fd >= 0 && pos < path.size();) {
+        size_t end = std::min(path.find('/', pos), path.size());
+        std::string part = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".") continue;
+        int next = openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int err = errno;
+        close(fd);
+        errno = err;
+        fd = next;
+    }
+    return fd;
+}
+
 // Checks the count of names; complains as DOS did when it is wrong.
 bool wantNames(const Args& a, size_t n, const CommandIo& io) {
     for (const std::string& name : a)
@@ -181,10 +200,12 @@ void renCommand(const Args& a, CommandIo& io) {
         io.line("Duplicate file name or file not found");
 }
 
-bool deleteAll(const std::vector<FoundFile>& files, const CommandIo& io) {
+// Deletes through the folder's descriptor, so that nothing outside the folder checked
+// is touched.
+bool deleteAll(int dirFd, const std::vector<FoundFile>& files, const CommandIo& io) {
     bool ok = true;
     for (const FoundFile& f : files)
-        if (unlink(f.path.c_str()) != 0) ok = false;
+        if (unlinkat(dirFd, f.name.c_str(), 0) != 0) ok = false;
     if (!ok) io.line("Access denied");
     return ok;
 }
@@ -192,32 +213,42 @@ bool deleteAll(const std::vector<FoundFile>& files, const CommandIo& io) {
 void delCommand(const Args& a, CommandIo& io) {
     if (!wantNames(a, 1, io)) return;
     const std::string& name = a[0];
-    if (!hasWildcard(name)) {
-        std::string path = resolveDosName(name);
-        struct stat st{};
-        if (lstat(path.c_str(), &st) != 0)
-            io.line("File not found");
-        else if (S_ISDIR(st.st_mode))
-            io.line("Access denied");
-        else if (unlink(path.c_str()) != 0)
-            io.line("Access denied");
-        return;
-    }
     std::string slashed = name;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     std::string namePart = lastPartOf(slashed);
+    std::string dirPart = slashed.substr(0, slashed.size() - namePart.size());
+    int dirFd = openFolderNoLinks(dirPart.empty() ? std::string(".") : resolveDosName(dirPart));
+    if (dirFd < 0) {
+        io.line("File not found");
+        return;
+    }
+    if (!hasWildcard(name)) {
+        std::string part = lastPartOf(resolveDosName(name));
+        struct stat st{};
+        if (fstatat(dirFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            io.line("File not found");
+        else if (S_ISDIR(st.st_mode))
+            io.line("Access denied");
+        else if (unlinkat(dirFd, part.c_str(), 0) != 0)
+            io.line("Access denied");
+        close(dirFd);
+        return;
+    }
     auto files = findFiles(name);
     if (namePart == "*.*" || namePart == "*") {
         io.out("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
         std::string answer = io.answer();
         std::string_view t = trim(answer);
-        if (t.empty() || std::toupper(static_cast<unsigned char>(t[0])) != 'Y') return;
+        if (t.empty() || std::toupper(static_cast<unsigned char>(t[0])) != 'Y') {
+            close(dirFd);
+            return;
+        }
     }
-    if (files.empty()) {
+    if (files.empty())
         io.line("File not found");
-        return;
-    }
-    deleteAll(files, io);
+    else
+        deleteAll(dirFd, files, io);
+    close(dirFd);
 }
 
 void mdCommand(const Args& a, CommandIo& io) {
@@ -233,7 +264,9 @@ void cdCommand(const Args& a, CommandIo& io) {
         return;
     }
     if (!wantNames(a, 1, io)) return;
-    if (!usableName(a[0], false) || chdir(resolveDosName(a[0]).c_str()) != 0) io.line("Invalid directory");
+    int fd = usableName(a[0], false) ? openFolderNoLinks(resolveDosName(a[0])) : -1;
+    if (fd < 0 || fchdir(fd) != 0) io.line("Invalid directory");
+    if (fd >= 0) close(fd);
 }
 
 void rdCommand(const Args& a, CommandIo& io) {

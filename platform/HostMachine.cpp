@@ -315,6 +315,29 @@ bool HostMachine::waitForInput(int ms, std::span<const int> fds) {
     }
 }
 
+// The bytes are left where they are, so that a key pressed here still reaches the shell
+// when the program ends without reading it. Input that has ended ends no wait.
+bool HostMachine::waitForKeyPress(int ms) {
+    present();
+    idlePolls_ = 0;
+    if (!detached_ && keys_.keyWaiting()) return true;
+    bool listening = !detached_ && !inputEnded_;
+    uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
+    for (uint64_t now = millis(); now < deadline; now = millis()) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int left = static_cast<int>(deadline - now);
+        if (listening && poll(&p, 1, left) > 0) {
+            int pending = 0;
+            if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0) return true;
+            listening = false;  // at its end: nothing more will come
+        } else if (!listening) {
+            poll(nullptr, 0, left);
+        }
+        if (side.resized || side.continued) present();
+    }
+    return false;
+}
+
 void HostMachine::delay(int ms) {
     present();
     idlePolls_ = 0;

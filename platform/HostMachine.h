@@ -31,6 +31,7 @@ public:
     uint8_t readKey() override;
     void flushKeys() override;
     bool waitForInput(int ms, std::span<const int> fds = {}) override;
+    bool waitForKeyPress(int ms) override;
     void delay(int ms) override;
     DateTime now() override;
     uint64_t millis() override;

@@ -47,6 +47,10 @@ public:
     // (POLLIN or POLLHUP); paints first. Never spins. Returns whether a key waits.
     virtual bool waitForInput(int ms, std::span<const int> fds = {}) = 0;
 
+    // Waits at most ms milliseconds for a key press without taking the key: it stays for
+    // whoever reads next, in the program or after it. Paints first.
+    virtual bool waitForKeyPress(int ms) { return waitForInput(ms); }
+
     virtual void delay(int ms) = 0;  // paints first
     virtual DateTime now() = 0;      // local date and time
     virtual uint64_t millis() = 0;   // monotonic milliseconds

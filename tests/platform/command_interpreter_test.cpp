@@ -133,6 +133,41 @@ TEST(CommandInterpreter, CommandLinesAgainstADirectory) {
     }
 }
 
+// DOS had no symbolic links: CD and DEL never go through one into the folder it names.
+TEST(CommandInterpreter, CdAndDelNeverFollowALink) {
+    struct LinkCase {
+        const char* name;
+        std::vector<const char*> lines;
+        const char* screen;
+        const char* workFiles;  // what is left in work afterwards
+    };
+    const LinkCase cases[] = {
+        {"cd into a link", {"CD LNK", "echo Y|DEL *.* >NUL"}, "Invalid directory", "Deep/ Lnk/"},
+        {"cd through a link", {"CD ..\\work\\LNK\\..", "CD ..\\work\\Lnk"}, "Invalid directory|Invalid directory",
+         "A.ANS Deep/ Lnk/ b.txt"},
+        {"del of every file behind a link", {"echo Y|DEL Lnk\\*.* >NUL", "DEL lnk\\*.ANS"}, "File not found|",
+         "A.ANS Deep/ Lnk/ b.txt"},
+        {"del of one file behind a link", {"DEL Lnk\\inner.txt"}, "File not found", "A.ANS Deep/ Lnk/ b.txt"},
+        {"del of the link itself takes the link only", {"DEL Lnk"}, "|", "A.ANS Deep/ b.txt"},
+        {"del through a real folder still works", {"DEL ..\\Sub\\inner.txt"}, "|", "A.ANS Deep/ Lnk/ b.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        makeFixture();
+        std::filesystem::create_directory_symlink("../Sub", "work/Lnk");
+        std::filesystem::current_path("work");
+        HeadlessMachine m;
+        for (const char* line : c.lines) runCommandLine(line);
+        EXPECT_EQ(firstRows(m.screen(), rowsIn(c.screen)), c.screen);
+        EXPECT_EQ(std::filesystem::current_path(), dir.root / "work");
+        EXPECT_EQ(ScratchDir::list(), c.workFiles);
+        std::filesystem::current_path(dir.root);
+        bool innerGone = std::string(c.name) == "del through a real folder still works";
+        EXPECT_EQ(ScratchDir::list("Sub"), innerGone ? "A.ANS" : "A.ANS inner.txt");
+    }
+}
+
 TEST(CommandInterpreter, TypeDrawsThroughTheAnsiConsoleAtTheCursor) {
     ScratchDir dir;
     HeadlessMachine m;

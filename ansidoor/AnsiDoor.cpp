@@ -1,0 +1,127 @@
+#include "AnsiDoor.h"
+
+#include "DosFiles.h"
+#include "Cp437.h"
+
+namespace ansidoor {
+
+using namespace doorkit;
+
+namespace {
+
+constexpr std::size_t MaxEntries = 26;
+constexpr std::size_t NameWidth = 12;
+constexpr uint8_t ColumnWidth = 18;
+constexpr uint8_t Enter = 13;
+
+std::string entryText(const MenuEntry& e) { return std::string("(") + e.letter + ") " + e.shown; }
+
+void welcome() {
+    const DoorState& d = door();
+    setColor(7);
+    writeLine("", 1);
+    writeLine("Welcome to VELDrA ANSI viewer", 1);
+    writeLine("For use with VELDrA productions only", 2);
+    writeLine("Written by the VELDrA crew", 1);
+    writeLine("Door kit: " + d.kitName.str() + " v" + d.kitVersion.str() + " by " + d.kitAuthor.str(), 2);
+    writeLine("Running under: " + d.osText.str(), 2);
+    writeText("Enter To Continue:");
+    while (getKey() != Enter) {
+    }
+}
+
+void drawMenu(const std::vector<MenuEntry>& files) {
+    setForeground(12);
+    setBackground(0);
+    clearScreen();
+    writeLine("", 2);
+    writeLine(" Select ANSI file to View:", 2);
+    std::size_t count = files.size();
+    for (std::size_t i = 0; i < count - count % 4; ++i) {
+        if (i % 4 == 3)
+            writeLine(entryText(files[i]), 1);
+        else
+            writeText(padTo(entryText(files[i]), ColumnWidth));
+    }
+    for (std::size_t i = count - count % 4; i < count; ++i) writeText(padTo(entryText(files[i]), ColumnWidth));
+    if (count == 0) writeLine("None Availabe", 2);
+    writeLine("(-) Exit", 2);
+    writeText("Choice: ");
+}
+
+}  // namespace
+
+std::string charString(char character, uint8_t n) { return std::string(n, character); }
+
+std::string padTo(std::string_view text, uint8_t width) {
+    if (text.size() > width) return std::string(text);
+    return std::string(text) + charString(' ', uint8_t(width - text.size()));
+}
+
+std::string menuName(std::string_view hostName) {
+    // Names on disk are UTF-8; the screen and the caller's terminal speak CP437. What has
+    // no glyph, and every control code, becomes "?" so that no name can move the cursor.
+    std::string cp437;
+    for (std::size_t i = 0; i < hostName.size();) {
+        unsigned char c = hostName[i];
+        char32_t cp = c;
+        std::size_t len = 1;
+        if (c >= 0xC0 && c < 0xE0) cp = c & 0x1F, len = 2;
+        else if (c >= 0xE0 && c < 0xF0) cp = c & 0x0F, len = 3;
+        else if (c >= 0xF0 && c < 0xF8) cp = c & 0x07, len = 4;
+        else if (c >= 0x80) cp = 0xFFFD;
+        bool whole = i + len <= hostName.size();
+        for (std::size_t k = 1; whole && k < len; ++k) {
+            unsigned char more = hostName[i + k];
+            if ((more & 0xC0) != 0x80) whole = false;
+            cp = (cp << 6) | (more & 0x3F);
+        }
+        if (!whole) cp = 0xFFFD, len = 1;
+        int code = cp < 32 || cp == 127 ? -1 : platform::unicodeToCp437(cp);
+        cp437 += code < 0 ? '?' : char(code);
+        i += len;
+    }
+    if (cp437.size() <= NameWidth) return cp437;
+    std::size_t dot = cp437.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : cp437.substr(dot);
+    if (extension.size() > 4) extension = extension.substr(0, 4);
+    return cp437.substr(0, NameWidth - 1 - extension.size()) + "~" + extension;
+}
+
+std::vector<MenuEntry> collectFiles() {
+    std::vector<MenuEntry> files;
+    for (const platform::FoundFile& f : platform::findFiles("*.ANS")) {
+        if (files.size() == MaxEntries) break;
+        files.push_back({char('A' + files.size()), menuName(f.name), f.path});
+    }
+    return files;
+}
+
+void ansiDoor(const DoorOpening& opening) {
+    initDoor(opening.comPort, opening.baudRate, opening.userName, opening.userAltName, opening.timeLimit,
+             opening.emulation, opening.statusRow);
+    door().nodeNumber = opening.nodeNumber;
+    std::vector<MenuEntry> files = collectFiles();
+
+    welcome();
+    // A caller who walks away must not hold a board's node for ever: there the clock runs on.
+    if (!opening.onBoard) door().clockRunning = false;
+
+    for (;;) {
+        drawMenu(files);
+        uint8_t key = getKey();
+        char choice = char(key >= 'a' && key <= 'z' ? key - 32 : key);
+        writeLine(std::string(1, choice), 2);
+        if (choice == '-') break;
+        if (choice >= 'A' && choice < char('A' + files.size())) {
+            setForeground(7);
+            setBackground(0);
+            clearScreen();
+            showFile(files[std::size_t(choice - 'A')].path);
+            getKey();
+        }
+    }
+    exitDoor();
+}
+
+}  // namespace ansidoor

@@ -1,0 +1,46 @@
+// The ANSI viewer door: a welcome, the lettered menu of the folder's .ANS screens, and the
+// chosen screen, until "-" ends it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DoorKit.h"
+
+namespace ansidoor {
+
+// n copies of the character.
+std::string charString(char character, uint8_t n);
+// The text followed by spaces up to width; a longer text comes back as it is.
+std::string padTo(std::string_view text, uint8_t width);
+
+struct MenuEntry {
+    char letter;
+    std::string shown;  // at most 12 characters, as the menu's columns hold them
+    std::string path;   // the very file the letter opens
+};
+// The .ANS files of the current folder in the platform's search order, at most 26.
+std::vector<MenuEntry> collectFiles();
+// A name as the menu shows it: in CP437, at most 12 characters; a longer name keeps
+// its start and its extension around a "~".
+std::string menuName(std::string_view hostName);
+
+// How the door is opened: the fixed local door, or a caller's door from a board.
+struct DoorOpening {
+    bool onBoard = false;
+    int32_t comPort = 0;
+    int32_t baudRate = 0;
+    std::string userName = "VELDrA";
+    std::string userAltName = "VELDrA";
+    int32_t timeLimit = 100;
+    doorkit::EmulationMode emulation = doorkit::EmulationMode::Ansi;
+    uint8_t statusRow = 26;
+    uint8_t nodeNumber = 1;
+};
+
+// The program's main routine, to run inside runDoor; ends through exitDoor.
+[[noreturn]] void ansiDoor(const DoorOpening& opening);
+
+}  // namespace ansidoor

@@ -1,0 +1,78 @@
+# kit_fuzz(NAME SOURCES a.cpp... [INCLUDES dir...] [LIBS -lfoo...] [SEEDS dir-or-file...]
+#          [ARGS libFuzzer-arg...] [SECONDS n] [LABEL label] [DEPENDS target...])
+# A libFuzzer target built with clang whatever the project's compiler (SOURCES hold the
+# code under test too, so that the fuzzer sees its coverage), and a ctest test running it
+# for SECONDS (default 20) over a corpus kept in the build tree and the SEEDS. Without a
+# clang that has the fuzzer runtime the test is skipped, not failed.
+
+find_program(KIT_FUZZ_CXX NAMES clang++ clang++-16 clang++-15 clang++-14 DOC "clang for the fuzz targets")
+if(KIT_FUZZ_CXX AND NOT KIT_FUZZ_PROBED STREQUAL KIT_FUZZ_CXX)
+  set(probe ${CMAKE_BINARY_DIR}/fuzz-probe)
+  file(WRITE ${probe}/probe.cpp
+       "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n")
+  execute_process(COMMAND ${KIT_FUZZ_CXX} -fsanitize=fuzzer,address,undefined probe.cpp -o probe
+                  WORKING_DIRECTORY ${probe} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(rc EQUAL 0)
+    set(KIT_FUZZ_WORKS ON CACHE INTERNAL "")
+  else()
+    set(KIT_FUZZ_WORKS OFF CACHE INTERNAL "")
+  endif()
+  set(KIT_FUZZ_PROBED ${KIT_FUZZ_CXX} CACHE INTERNAL "")
+endif()
+if(NOT KIT_FUZZ_WORKS)
+  message(STATUS "No clang with libFuzzer: the fuzz tests will be skipped")
+endif()
+
+function(kit_fuzz name)
+  cmake_parse_arguments(KF "" "SECONDS;LABEL" "SOURCES;INCLUDES;LIBS;SEEDS;ARGS;DEPENDS" ${ARGN})
+  if(NOT KF_SECONDS)
+    set(KF_SECONDS 20)
+  endif()
+  if(NOT KF_LABEL)
+    set(KF_LABEL fuzz)
+  endif()
+  if(NOT KIT_FUZZ_WORKS)
+    add_test(NAME ${name} COMMAND sh -c "echo 'fuzz: no clang++ with libFuzzer; skipped'; exit 77")
+    set_tests_properties(${name} PROPERTIES LABELS "${KF_LABEL};fuzz" SKIP_RETURN_CODE 77)
+    return()
+  endif()
+
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  file(MAKE_DIRECTORY ${dir}/obj)
+  set(flags -std=c++20 -O1 -g -fno-omit-frame-pointer
+            -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  foreach(inc ${KF_INCLUDES})
+    get_filename_component(inc ${inc} ABSOLUTE)
+    list(APPEND flags -I${inc})
+  endforeach()
+  set(objects)
+  foreach(src ${KF_SOURCES})
+    get_filename_component(src ${src} ABSOLUTE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    string(MAKE_C_IDENTIFIER ${rel} id)
+    set(obj ${dir}/obj/${id}.o)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${KIT_FUZZ_CXX} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPENDS ${src} DEPFILE ${obj}.d
+      COMMENT "Building fuzz object ${rel} for ${name}" VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  add_custom_command(OUTPUT ${dir}/${name}
+    COMMAND ${KIT_FUZZ_CXX} -fsanitize=fuzzer,address,undefined ${objects} ${KF_LIBS} -o ${dir}/${name}
+    DEPENDS ${objects}
+    COMMENT "Linking fuzz target ${name}" VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${dir}/${name})
+  if(KF_DEPENDS)
+    add_dependencies(${name} ${KF_DEPENDS})
+  endif()
+
+  set(args)
+  if(KF_ARGS)
+    set(args -- ${KF_ARGS})
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/cmake/fuzz_run.sh ${dir}/${name} ${dir}/work ${KF_SECONDS}
+                   ${KF_SEEDS} ${args})
+  math(EXPR timeout "${KF_SECONDS} + 60")
+  set_tests_properties(${name} PROPERTIES LABELS "${KF_LABEL};fuzz" TIMEOUT ${timeout})
+endfunction()

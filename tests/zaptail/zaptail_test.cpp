@@ -1,0 +1,288 @@
+// The trimmer run headless from its entry to its end: the bytes of the result and of the
+// backup, the files left after each refusal or failure, and the screen of one run.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HeadlessMachine.h"
+#include "Zaptail.h"
+#include "../platform/dos_scratch.h"
+
+namespace {
+
+const std::string RT = "\x1b[0m\x1b[255D\r\n";
+
+// Lines of art (never empty: colours and blocks), numbered from first.
+std::string art(int count, int first = 1) {
+    std::string s;
+    for (int i = first; i < first + count; ++i) s += "\x1b[1;3" + std::to_string(i % 8) + "m\xdb\xdb art " + std::to_string(i) + "\r\n";
+    return s;
+}
+std::string empty(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += "\r\n";
+    return s;
+}
+
+struct Outcome {
+    int code;
+    std::string screen;
+    std::string attributes;
+    int64_t waitedMs;
+    size_t keysLeft;
+};
+
+Outcome trim(const std::vector<std::string>& args, std::string_view keys = {}) {
+    platform::HeadlessMachine m;
+    m.inputIsRedirected = true;  // a fatal report then ends without waiting for a key
+    m.type(keys);
+    int code = m.run([&] { return zaptail::zaptailMain(args); });
+    return {code, m.screen().dumpText(), m.screen().dumpAttributes(), static_cast<int64_t>(m.millis()), m.keysLeft()};
+}
+
+// Every name in the directory with what it holds: a file's bytes, or its kind.
+std::map<std::string, std::string> files() {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        std::string name = e.path().filename().string();
+        auto st = e.symlink_status().type();
+        if (st == std::filesystem::file_type::symlink)
+            out[name] = "<link " + std::filesystem::read_symlink(e.path()).string() + ">";
+        else if (st == std::filesystem::file_type::directory)
+            out[name] = "<dir>";
+        else if (st == std::filesystem::file_type::fifo)
+            out[name] = "<fifo>";
+        else
+            out[name] = ScratchDir::read(name);
+    }
+    return out;
+}
+
+using Files = std::map<std::string, std::string>;
+
+TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
+    const std::string longLine = std::string(300, 'x') + "\x1b[1;44;33m" + std::string(70000, '\xb1') + "\n\x1b[2J";
+    // A CR that ends the first buffer read, its LF starting the second.
+    const std::string acrossReads = std::string(256 * 1024 - 1, 'y') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"art, empty lines, line end", art(20) + empty(5), art(20) + empty(1) + RT},
+        {"art, empty lines, last art line without line end", art(20) + empty(5) + "LAST", art(20) + empty(1) + RT},
+        {"art and two empty lines", art(20) + empty(2), art(20) + empty(1) + RT},
+        {"an empty line inside the art costs one more", art(9) + empty(1) + art(10, 11) + empty(3), art(9) + empty(1) + art(10, 11) + RT},
+        {"a result run again is unchanged", art(20) + empty(1) + RT, art(20) + empty(1) + RT},
+        {"a CR alone ends a line and gets its LF", "A\rB\r\n\r\n\r\n", "A\r\nB\r\n\r\n" + RT},
+        {"an LF alone is part of the line", "A\nB\r\n\r\n\r\n", "A\nB\r\n\r\n" + RT},
+        {"nothing after Ctrl-Z is in any pass", art(3) + empty(2) + "\x1aSAUCE00 notes\r\n\r\n\r\n\r\n", art(3) + empty(1) + RT},
+        {"blanks and tabs make an empty line, copied as they are", "A\r\n \t \r\nB\r\n\r\n\r\n", "A\r\n \t \r\nB\r\n" + RT},
+        {"long lines full of escapes copied whole", longLine + "\r\n" + longLine + "\r\n\r\n\r\n", longLine + "\r\n" + longLine + "\r\n\r\n" + RT},
+        {"line end split between two reads", acrossReads + empty(3), acrossReads + empty(1) + RT},
+        {"an empty file", "", RT},
+        {"a file that starts with Ctrl-Z", "\x1a" + art(3) + empty(3), RT},
+        {"no empty line: nothing cut, the last line kept", art(3), art(3) + RT},
+        {"no empty line, last line without line end", art(3) + "LAST", art(3) + "LAST\r\n" + RT},
+        {"the only empty line is the last", art(3) + empty(1), art(3) + empty(1) + RT},
+        {"a CR right before Ctrl-Z", "A\r\x1a\n\r\n", "A\r\n" + RT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ScratchDir::write("KOOL.ANS", c.before);
+        ScratchDir::write("TEMPFILE.DAT", "left by an earlier run");
+        Outcome r = trim({"KOOL.ANS"});
+        EXPECT_EQ(r.code, 0);
+        Files f = files();
+        EXPECT_EQ(f.size(), 2u) << ScratchDir::list();  // TEMPFILE.DAT is gone
+        EXPECT_TRUE(f["KOOL.ANS"] == c.after) << "result of " << f["KOOL.ANS"].size() << " bytes";
+        EXPECT_TRUE(f["BACKUP.ANS"] == c.before);
+    }
+}
+
+TEST(Zaptail, ScreenOfOneRun) {
+    ScratchDir dir;
+    ScratchDir::write("KOOL.ANS", "\x1b[1;31mA\r\n\r\nB\r\n\r\n\r\n\r\n");
+    Outcome r = trim({"KOOL.ANS"});
+    EXPECT_EQ(r.screen.substr(0, r.screen.find("\n\n\n\n\n\n")),
+              "This is your current ANSi:\n"
+              "A\n\nB\n\n\n\n"
+              "Editing ANSi\n"
+              " 3\n"  // trailing blanks are trimmed; the attributes show all three cells
+              "Now look at the finished release.\n"
+              "A\n\nB\n\n\n"
+              "ZAPTAiL, the ANSi trimmer of VELDRA\n"
+              "Ink Ghost            - SysOp    : The Lantern BBS\n"
+              "                     - President: Halftone Union\n"
+              "                     - Artist   : VELDRA:");
+    std::istringstream rows(r.attributes);
+    std::vector<std::string> attr;
+    for (std::string row; std::getline(rows, row);) attr.push_back(row.substr(row.find(' ') + 1));
+    EXPECT_EQ(attr[0], "0-25:09 26-79:07");         // the program's messages in light blue
+    EXPECT_EQ(attr[1], "0-0:0C 1-79:07");           // the art in its own colours
+    EXPECT_EQ(attr[7], "0-11:09 12-79:07");
+    EXPECT_EQ(attr[8], "0-2:09 3-79:07");           // the count
+    EXPECT_EQ(attr[9], "0-32:09 33-79:07");
+    EXPECT_EQ(attr[15], "0-34:04 35-79:07");        // the maker's line in red
+    EXPECT_EQ(attr[16], "0-20:0F 21-22:07 23-33:01 34-48:09 49-79:07");
+    EXPECT_EQ(attr[17], "0-20:0F 21-22:07 23-33:01 34-47:09 48-79:07");
+    EXPECT_EQ(attr[18], "0-20:0F 21-22:07 23-33:01 34-40:09 41-79:07");
+    EXPECT_EQ(r.waitedMs, 2000);  // two pauses of a second each
+}
+
+TEST(Zaptail, UsageWithoutAName) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"   "}, {"", " "}}) {
+        SCOPED_TRACE(args.size());
+        ScratchDir dir;
+        Outcome r = trim(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.screen.substr(0, r.screen.find("\n\n")), "You MUST specify a filename!\n ex. ZAPTAIL KOOLFiLE.ANS");
+        EXPECT_EQ(r.attributes.substr(0, 36), "r1 0-27:09 28-79:07\nr2 0-24:09 25-79");
+        EXPECT_EQ(ScratchDir::list(), "");
+        EXPECT_EQ(r.waitedMs, 0);
+    }
+}
+
+TEST(Zaptail, AKeyEndsBothPausesAndStaysForWhoeverReadsNext) {
+    ScratchDir dir;
+    ScratchDir::write("KOOL.ANS", art(2) + empty(2));
+    Outcome r = trim({"KOOL.ANS"}, "x");
+    EXPECT_EQ(r.waitedMs, 0);
+    EXPECT_EQ(r.keysLeft, 1u);
+    EXPECT_EQ(ScratchDir::read("KOOL.ANS"), art(2) + empty(1) + RT);
+}
+
+// A name in other letters than the file's: the file keeps its own name, and the commands
+// name the file that is there.
+TEST(Zaptail, TheFileKeepsItsNameAsItIsOnDisk) {
+    for (const char* typed : {"KOOLFILE.ANS", "koolfile.ans", "KoolFile.Ans"}) {
+        SCOPED_TRACE(typed);
+        ScratchDir dir;
+        ScratchDir::write("koolfile.ans", art(2) + empty(2));
+        trim({typed});
+        EXPECT_EQ(ScratchDir::list(), "BACKUP.ANS koolfile.ans");
+        EXPECT_EQ(ScratchDir::read("koolfile.ans"), art(2) + empty(1) + RT);
+    }
+    ScratchDir dir;
+    Outcome r = trim({"koolfile.ans"});
+    EXPECT_NE(r.screen.find("File not found - koolfile.ans\nEditing ANSi\nFile not found in module ZAPTAIL at counting pass"),
+              std::string::npos)
+        << r.screen;
+}
+
+// Each way a run could lose the file: what stops it, and the files it leaves. At every
+// moment the file as it was is under its own name or in BACKUP.ANS.
+TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
+    const std::string kool = art(3) + empty(3);
+    struct Case {
+        const char* name;
+        Files before;
+        std::vector<std::string> args;
+        const char* report;  // the fatal report's line
+        Files after;         // empty: as before
+    } cases[] = {
+        {"a backup already there", {{"KOOL.ANS", kool}, {"BACKUP.ANS", "older"}}, {"KOOL.ANS"},
+         "File already exists in module ZAPTAIL at backup", {}},
+        {"a backup in other letters", {{"KOOL.ANS", kool}, {"backup.ans", "older"}}, {"KOOL.ANS"},
+         "File already exists in module ZAPTAIL at backup", {}},
+        {"a backup that is a directory", {{"KOOL.ANS", kool}, {"BACKUP.ANS", "<dir>"}}, {"KOOL.ANS"},
+         "File already exists in module ZAPTAIL at backup", {}},
+        {"the backup itself", {{"BACKUP.ANS", kool}}, {"backup.ans"},
+         "File already exists in module ZAPTAIL at backup", {}},
+        {"the working file itself", {{"TEMPFILE.DAT", kool}}, {"TEMPFILE.DAT"},
+         "Bad file name in module ZAPTAIL at counting pass", {}},
+        {"the working file in other letters", {{"tempfile.dat", kool}}, {"TempFile.Dat"},
+         "Bad file name in module ZAPTAIL at counting pass", {}},
+        {"the working file under another name", {{"KOOL.ANS", kool}, {"TEMPFILE.DAT", "<hard KOOL.ANS>"}}, {"KOOL.ANS"},
+         "Bad file name in module ZAPTAIL at counting pass", {}},
+        {"a name in another directory", {{"ART", "<dir>"}, {"ART/KOOL.ANS", kool}}, {"ART/KOOL.ANS"},
+         "Bad file name in module ZAPTAIL at counting pass", {}},
+        {"a directory", {{"KOOL.ANS", "<dir>"}}, {"KOOL.ANS"},
+         "Path/File access error in module ZAPTAIL at counting pass", {}},
+        {"a FIFO", {{"KOOL.ANS", "<fifo>"}}, {"KOOL.ANS"},
+         "Permission denied in module ZAPTAIL at counting pass", {}},
+        {"a symbolic link", {{"REAL.ANS", kool}, {"KOOL.ANS", "<link REAL.ANS>"}}, {"KOOL.ANS"},
+         "Path/File access error in module ZAPTAIL at counting pass", {}},
+        {"a working file that links elsewhere", {{"KOOL.ANS", kool}, {"OTHER", "mine"}, {"TEMPFILE.DAT", "<link OTHER>"}},
+         {"KOOL.ANS"}, "Path/File access error in module ZAPTAIL at counting pass", {}},
+        {"a missing file", {}, {"KOOL.ANS"}, "File not found in module ZAPTAIL at counting pass", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        for (const auto& [name, what] : c.before) {
+            if (what == "<dir>")
+                std::filesystem::create_directory(name);
+            else if (what == "<fifo>")
+                mkfifo(name.c_str(), 0644);
+            else if (what.rfind("<link ", 0) == 0)
+                std::filesystem::create_symlink(what.substr(6, what.size() - 7), name);
+            else if (what.rfind("<hard ", 0) == 0)
+                std::filesystem::create_hard_link(what.substr(6, what.size() - 7), name);
+            else
+                ScratchDir::write(name, what);
+        }
+        Files before = files();
+        Outcome r = trim(c.args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.screen.find(std::string("\n") + c.report + "\n"), std::string::npos) << r.screen;
+        EXPECT_EQ(files(), c.after.empty() ? before : c.after);
+        if (c.before.count("ART")) {
+            EXPECT_EQ(ScratchDir::read("ART/KOOL.ANS"), kool);
+        }
+    }
+}
+
+// A file size limit stands in for a full disk: the run stops with "Disk full" at the
+// write that failed, and the file as it was survives.
+TEST(Zaptail, AFullDiskStopsTheRunAndTheFileSurvives) {
+    const std::string kool = art(30) + empty(2);
+    const size_t onceCut = art(30).size() + 2;  // the first copy: all lines but the last
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        const char* report;
+        bool backupMade;
+    } cases[] = {
+        {"at the first write", 0, "Disk full in module ZAPTAIL at first copy", false},
+        {"in the first copy", 100, "Disk full in module ZAPTAIL at first copy", false},
+        {"in the reset line of the final copy", onceCut + 5, "Disk full in module ZAPTAIL at final copy", true},
+    };
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ScratchDir::write("KOOL.ANS", kool);
+        rlimit lim = old;
+        lim.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        Outcome r = trim({"KOOL.ANS"});
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.screen.find(std::string("\n") + c.report + "\n"), std::string::npos) << r.screen;
+        Files f = files();
+        EXPECT_EQ(f.count("TEMPFILE.DAT"), 1u);  // partly written, as the report says
+        if (c.backupMade) {
+            EXPECT_TRUE(f["BACKUP.ANS"] == kool);
+            EXPECT_TRUE(f["KOOL.ANS"] == kool.substr(0, onceCut));
+        } else {
+            EXPECT_EQ(f.count("BACKUP.ANS"), 0u);
+            EXPECT_TRUE(f["KOOL.ANS"] == kool);
+        }
+    }
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+}  // namespace

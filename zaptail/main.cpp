@@ -1,0 +1,13 @@
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "Machine.h"
+#include "Zaptail.h"
+
+int main(int argc, char** argv) {
+    // A file size limit must read as a full disk, not kill the run between its steps.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return platform::runMain([&] { return zaptail::zaptailMain(args); });
+}
