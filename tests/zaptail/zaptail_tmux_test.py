@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""zaptail in a real terminal (tmux), as a user runs it, on real art copied into a scratch
+folder: the result is the file's first KeepCount lines and the reset line, BACKUP.ANS holds
+the file as it was, TEMPFILE.DAT is gone, the count shows, the exit status is 0. A key
+pressed in a pause ends both pauses and reaches the shell afterwards; a second run in the
+same folder is refused and changes nothing; on a full disk (a small tmpfs, when this runs
+as root) the file survives."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ZAPTAIL = os.path.abspath(sys.argv[1])
+ART = os.path.join(sys.argv[2], "art")
+RESET = b"\x1b[0m\x1b[255D\r\n"
+failures = []
+panes = 0
+
+
+def socket():
+    return "kit-zaptail-e2e-%d-%d" % (os.getpid(), panes)
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", socket(), "-f", "/dev/null", *args],
+                          check=True, capture_output=True, text=True).stdout
+
+
+def start(folder, name, rows=25, after=""):
+    """Starts zaptail NAME in folder in a fresh pane; `after` runs in the shell once it ends."""
+    global panes
+    panes += 1
+    tmux("new-session", "-d", "-x", "80", "-y", str(rows),
+         "cd '%s' && env TERM=xterm-256color %s %s; echo DONE-$?%s; sleep 30" % (folder, ZAPTAIL, name, after))
+
+
+def screen():
+    return tmux("capture-pane", "-p", "-S", "-3000")
+
+
+def wait_for(text, seconds=20):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        shown = screen()
+        if text in shown:
+            return shown
+        time.sleep(0.05)
+    raise AssertionError("%r never showed; the pane shows:\n%s" % (text, screen()))
+
+
+def dismiss_report():
+    """The report empties the keyboard after a short wait, then takes one key."""
+    wait_for("Hit any key to return to system")
+    time.sleep(1)
+    tmux("send-keys", "x")
+
+
+def finish(text="DONE-"):
+    try:
+        return wait_for(text)
+    finally:
+        tmux("kill-server")
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def lines(data):
+    """Lines as the trimmer reads them: CR ends a line, an LF right after it belongs to it,
+    the first Ctrl-Z ends the file."""
+    data = data.split(b"\x1a")[0]
+    out, i = [], 0
+    while i < len(data):
+        j = data.find(b"\r", i)
+        if j < 0:
+            out.append(data[i:])
+            break
+        out.append(data[i:j])
+        i = j + 1 if data[j + 1:j + 2] != b"\n" else j + 2
+    return out
+
+
+def expected(data):
+    """The result and the count: the first KeepCount lines, then the reset line."""
+    all_lines = lines(data)
+    empty = sum(1 for l in all_lines[:-1] if l.strip(b" \t") == b"")
+    keep = len(all_lines) - empty
+    return b"".join(l + b"\r\n" for l in all_lines[:keep]) + RESET, empty
+
+
+def files(folder):
+    return {n: open(os.path.join(folder, n), "rb").read() for n in sorted(os.listdir(folder))}
+
+
+def trim_real_art(work, name, rows):
+    folder = os.path.join(work, "%s-%d" % (name, rows))
+    os.mkdir(folder)
+    # Typed in capitals, as the usage line shows, whatever the file's own letters.
+    shutil.copyfile(os.path.join(ART, name), os.path.join(folder, name))
+    original = open(os.path.join(folder, name), "rb").read()
+    result, empty = expected(original)
+    start(folder, name.upper(), rows)
+    shown = finish("DONE-")
+    check("DONE-0" in shown, "%s: exit status 0" % name)
+    check(files(folder) == {"BACKUP.ANS": original, name: result},
+          "%s: result, backup and nothing else: %s" % (name, sorted(os.listdir(folder))))
+    check("- Artist   : VELDRA:\nDONE-0" in shown, "%s: the credits end the run" % name)
+    if rows == 25:  # a smaller pane shows the rows around the cursor, the count long gone
+        after = shown[shown.find("Editing ANSi"):]
+        check(re.search(r"^Editing ANSi\n %d *\n" % empty, after) is not None,
+              "%s: count %d after 'Editing ANSi': %r" % (name, empty, after[:40]))
+        check("Now look at the finished release." in after, "%s: the second display" % name)
+
+
+def main():
+    if not shutil.which("tmux"):
+        print("tmux missing: skipped")
+        return 77
+    if not os.path.isdir(ART):
+        print("no shared art: skipped")
+        return 77
+    work = tempfile.mkdtemp(prefix="zaptail-e2e.")
+    try:
+        for name, rows in (("LO-LES4.ANS", 25), ("cl!-al05.ans", 25), ("20fobmain.ans", 24), ("MB4K.ans", 24)):
+            if os.path.exists(os.path.join(ART, name)):
+                trim_real_art(work, name, rows)
+
+        # A key in the first pause: both pauses end at once, the key waits for the shell.
+        folder = os.path.join(work, "key")
+        os.mkdir(folder)
+        shutil.copyfile(os.path.join(ART, "MB4K.ans"), os.path.join(folder, "MB4K.ans"))
+        start(folder, "MB4K.ans", after="; read -r -t 5 -n 1 k; echo KEY=$k")
+        wait_for("This is your current ANSi:")
+        began = time.monotonic()
+        tmux("send-keys", "q")
+        shown = finish("KEY=")
+        check(time.monotonic() - began < 1.5, "a key ends both pauses")
+        check("KEY=q" in shown, "the key reaches the shell: %r" % shown[-60:])
+
+        # Run again in the same folder: BACKUP.ANS is there, so nothing may change.
+        before = files(folder)
+        start(folder, "MB4K.ans")
+        dismiss_report()
+        shown = finish("DONE-")
+        check("File already exists in module ZAPTAIL at backup" in shown and "DONE-0" in shown,
+              "a second run is refused: %r" % shown[-200:])
+        check(files(folder) == before, "a refused run changes nothing")
+
+        full_disk(work)
+    finally:
+        subprocess.run(["umount", os.path.join(work, "full")], capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+def full_disk(work):
+    """A tmpfs with room for the file but not for its copy."""
+    folder = os.path.join(work, "full")
+    os.mkdir(folder)
+    if os.geteuid() != 0 or subprocess.run(["mount", "-t", "tmpfs", "-o", "size=160k", "tmpfs", folder],
+                                           capture_output=True).returncode != 0:
+        print("no tmpfs to fill (not root, or mounting refused): full disk case skipped")
+        return
+    name = "20fobmain.ans"
+    shutil.copyfile(os.path.join(ART, name), os.path.join(folder, name))
+    original = open(os.path.join(folder, name), "rb").read()
+    start(folder, name)
+    dismiss_report()
+    shown = finish("DONE-")
+    check("Disk full in module ZAPTAIL at first copy" in shown and "DONE-0" in shown,
+          "a full disk shows Disk full: %r" % shown[-200:])
+    check(files(folder).get(name) == original and "BACKUP.ANS" not in files(folder),
+          "the file survives a full disk: %s" % sorted(os.listdir(folder)))
+    print("full disk on a tmpfs: checked")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
