@@ -1,0 +1,428 @@
+#include "Joinform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+#include "Archiver.h"
+#include "DosFiles.h"
+#include "ErrorReport.h"
+#include "Machine.h"
+#include "ReadLine.h"
+#include "RunCommand.h"
+
+namespace joinform {
+
+namespace {
+
+using platform::Screen;
+
+constexpr const char* ProgramName = "JOINFORM";
+constexpr const char* WorkName = "TEMP";
+// DOS kept the name "VELDrA.APP" in upper case, and so does the archive.
+constexpr const char* ApplicationFile = "VELDRA.APP";
+
+enum Colour : uint8_t { Blue = 1, Red = 4, LightBlue = 9, White = 15 };
+
+// Rows 1 to 24 scroll; row 25 is never printed on.
+constexpr int PrintRows = 24;
+
+Screen& screen() { return platform::machine().screen(); }
+void colour(uint8_t c) { screen().setAttribute(c); }  // the background stays black
+void print(std::string_view text) { screen().write(text); }
+void printLine(std::string_view text) {
+    screen().write(text);
+    screen().lineEnd();
+}
+
+// The screen's window is the print area, so that the programs' prints and the commands'
+// output scroll rows 1 to 24 alike.
+void usePrintArea() {
+    Screen& s = screen();
+    int col = s.cursorCol();
+    int row = std::min(s.cursorRow(), PrintRows);
+    s.setWindow(1, 1, Screen::Cols, PrintRows);
+    s.setCursorAbsolute(col, row);
+}
+
+// A logo may move the cursor onto row 25; printing goes on inside the print area.
+void command(std::string_view line) {
+    RunCommand(line);
+    Screen& s = screen();
+    if (s.cursorRow() > PrintRows) {
+        s.scrollWindowUp();
+        s.setCursorAbsolute(s.cursorCol(), PrintRows);
+    }
+}
+
+std::string readAnswer() {
+    platform::LineInput in = platform::readLine(255);
+    if (in.brk) platform::breakExit(ProgramName);
+    return std::move(in.text);
+}
+
+std::string askField(uint8_t bracketColour, uint8_t textColour, std::string_view question, bool colon) {
+    colour(bracketColour);
+    print("[");
+    colour(textColour);
+    print(question);
+    colour(bracketColour);
+    print("]");
+    if (colon) print(":");
+    return readAnswer();
+}
+
+std::string askQuestion(std::string_view question) { return askField(White, Red, question, true); }
+
+char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+uint8_t lowerLetter(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c; }
+
+struct Question {
+    const char* text;
+    std::string ApplicationRecord::*field;
+};
+
+constexpr Question kQuestions[] = {
+    {"ENTER YOUR FIRST NAME", &ApplicationRecord::firstName},
+    {"ENTER YOUR LAST NAME", &ApplicationRecord::lastName},
+    {"ENTER YOUR ALiAS", &ApplicationRecord::alias},
+    {"WHAT IS YOUR CURRENT ADDRESS", &ApplicationRecord::address},
+    {"WHAT PROVINCE DO YOU LIVE IN", &ApplicationRecord::province},
+    {"WHAT IS YOUR VOICE NUMBER", &ApplicationRecord::voiceNumber},
+    {"WHAT IS YOUR DATA NUMBER", &ApplicationRecord::dataNumber},
+    {"WHAT IS YOUR GENDER", &ApplicationRecord::gender},
+    {"ENTER YOUR CORRECT DATE OF BIRTH", &ApplicationRecord::bornOn},
+    {"WHAT IS YOUR CURRENT AGE", &ApplicationRecord::age},
+};
+
+struct MenuItem {
+    uint8_t letter;
+    bool Interests::*flag;
+    const char* text;
+    int row;  // fixed: the redraw does not follow where the list was printed
+};
+
+constexpr MenuItem kMenu[] = {
+    {'a', &Interests::gifs, "[A] GiF DRAWiNG", 6},
+    {'b', &Interests::ansis, "[B] ANSi DRAWiNG", 7},
+    {'c', &Interests::mods, "[C] MOD MAKiNG", 8},
+    {'d', &Interests::programs, "[D] SOFTWARE DESiGN", 9},
+};
+
+void interestMenu(Interests& interests) {
+    platform::Machine& m = platform::machine();
+    screen().clearWindow();
+    command("TYPE VELDRA.ANS");
+    colour(Blue);
+    for (const MenuItem& item : kMenu) printLine(item.text);
+    printLine("[Q] DONE");
+    colour(White);
+    printLine("Select the ones which you will be doing while in VELDrA");
+    for (;;) {
+        uint8_t key = m.readKey();
+        if (key == 0) {
+            m.readKey();  // the second code of a key without a character
+            m.bell();
+            continue;
+        }
+        key = lowerLetter(key);
+        if (key == 'q') return;
+        const MenuItem* item = std::find_if(std::begin(kMenu), std::end(kMenu),
+                                            [&](const MenuItem& i) { return i.letter == key; });
+        if (item == std::end(kMenu)) {
+            m.bell();
+            continue;
+        }
+        bool& flag = interests.*(item->flag);
+        flag = !flag;
+        screen().gotoXY(1, item->row);
+        colour(flag ? LightBlue : Blue);
+        printLine(item->text);
+    }
+}
+
+void aboutYourself(ApplicationRecord& record) {
+    screen().clearWindow();
+    command("TYPE VELDrA.ANS");
+    colour(White);
+    printLine("Heres 5 lines where yah get to tell us a little bit about yourself.");
+    printLine("Put anything that might give you a better chance of getting into");
+    printLine("VELDrA here.");
+    for (std::string& line : record.aboutLines) {
+        colour(LightBlue);
+        print(">");
+        colour(Blue);
+        line = readAnswer();
+    }
+}
+
+// ---- the work folder -------------------------------------------------------------
+
+[[noreturn]] void fileError(int err) {
+    platform::fatalError(platform::dosErrorText(err), ProgramName, "writing VELDRA.APP");
+}
+
+void writeApplicationFile(const ApplicationRecord& record) {
+    std::string text = applicationText(record);
+    // The work folder is new: a file already in it is not this run's to empty.
+    int fd = open(ApplicationFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) fileError(errno);
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            fileError(err);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) fileError(errno);
+}
+
+bool isWorkFolder(const char* path, const WorkFolder& work) {
+    struct stat st{};
+    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == work.dev && st.st_ino == work.ino;
+}
+
+void sayInTheWay() {
+    colour(White);
+    printLine("There is a TEMP here already. JOINFORM works in a TEMP of its own and never");
+    printLine("touches yours: move or rename it, then re-run this Program.");
+}
+
+bool atStart(const WorkFolder& work) {
+    struct stat here{}, start{};
+    return stat(".", &here) == 0 && fstat(work.startFd, &start) == 0 && here.st_dev == start.st_dev &&
+           here.st_ino == start.st_ino;
+}
+
+// The regular files DEL *.* would remove from the current folder.
+std::set<std::string> fileNames() {
+    std::set<std::string> names;
+    for (const platform::FoundFile& f : platform::findFiles("*.*")) names.insert(f.name);
+    return names;
+}
+
+std::string firstWord(std::string_view s) {
+    size_t start = s.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    size_t end = s.find_first_of(" \t", start);
+    return std::string(s.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+// The sample is one file: a folder (the work folder, the starting folder or any other)
+// would put every file in it into the archive.
+bool namesAFolder(std::string_view includePath) {
+    std::string name = firstWord(includePath);
+    if (name.empty() || platform::badDosName(name) || platform::hasWildcard(name)) return false;
+    struct stat st{};
+    return stat(platform::resolveDosName(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool within(const std::string& path, const std::string& folder) {
+    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                              path[folder.size()] == '/');
+}
+
+// Where the archiver will put the archive, and what stood there before.
+struct ArchiveSpot {
+    std::string path;
+    bool existed = false;
+    struct stat before {};
+};
+
+// The archive lands in the starting folder or below it, never in TEMP (which is emptied)
+// and never over anything but a file; names the archiver refuses anyway pass.
+bool archiveStaysHome(std::string_view zipName, const WorkFolder& work, ArchiveSpot& spot) {
+    std::string name = firstWord("..\\" + std::string(zipName));
+    if (platform::badDosName(name) || platform::hasWildcard(name)) return true;
+    spot.path = platform::archivePathFor(name);
+    if (spot.path.empty()) return true;
+    char* real = realpath(platform::directoryOf(spot.path).c_str(), nullptr);
+    if (!real) return true;  // no such folder: the archiver makes nothing
+    std::string dir = real;
+    free(real);
+    if (work.startPath.empty() || !within(dir, work.startPath) || within(dir, work.startPath + "/" + WorkName))
+        return false;
+    if (lstat(spot.path.c_str(), &spot.before) == 0) {
+        if (!S_ISREG(spot.before.st_mode)) return false;
+        spot.existed = true;
+    }
+    return true;
+}
+
+bool archiveMade(const ArchiveSpot& spot) {
+    struct stat st{};
+    if (spot.path.empty() || lstat(spot.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The archiver writes a new file and renames it over the old one.
+    return !spot.existed || st.st_ino != spot.before.st_ino || st.st_dev != spot.before.st_dev;
+}
+
+int saveApplication(const ApplicationRecord& record, WorkFolder& work) {
+    colour(White);
+    printLine("Saving Information...");
+    if (!makeWorkFolder(work)) return 1;
+    if (!enterWorkFolder(work)) return 1;
+    writeApplicationFile(record);
+
+    print("WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE? ");
+    std::string includePath = readAnswer();
+    print("WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           ");
+    std::string zipName = readAnswer();
+
+    // What this run puts into TEMP: the application and whatever the copy adds.
+    std::set<std::string> ours = fileNames();
+    std::string copyLine = "COPY " + includePath;
+    if (copyLine.size() <= MaxCommandLine && namesAFolder(includePath))
+        printLine("A folder cannot be the sample: " + includePath);
+    else
+        command(copyLine);
+    std::set<std::string> afterCopy = fileNames();
+    std::set<std::string> made{ApplicationFile};
+    for (const std::string& n : afterCopy)
+        if (!ours.count(n)) made.insert(n);
+
+    std::string zipLine = "..\\PKZIP ..\\" + zipName + " *.* >NUL";
+    ArchiveSpot spot;
+    bool home = zipLine.size() > MaxCommandLine || archiveStaysHome(zipName, work, spot);
+    if (home)
+        command(zipLine);
+    else
+        printLine("A ZIP can only be made in this folder: " + zipName);
+    if (!home || !archiveMade(spot)) {
+        // Emptying TEMP now would lose the answers with no archive holding them.
+        printLine("No archive was made: your application is kept in TEMP\\VELDRA.APP.");
+        return 1;
+    }
+
+    bool strangers = false;
+    for (const std::string& n : fileNames())
+        if (!made.count(n)) strangers = true;
+    if (!strangers) command("echo Y|DEL *.* >NUL");
+    command("cd..");
+    // Only the folder this run made is removed, from where it was made.
+    if (!atStart(work) && fchdir(work.startFd) != 0) return 1;
+    if (!strangers && isWorkFolder(WorkName, work)) command("RD TEMP");
+    if (strangers) printLine("TEMP holds files JOINFORM did not put there: it is left as it is.");
+
+    printLine("Done.");
+    printLine("Now Send " + zipName + " to any VELDrA Site, and We'll look over it!");
+    return 0;
+}
+
+}  // namespace
+
+std::string applicationText(const ApplicationRecord& r) {
+    std::string out;
+    auto line = [&](std::string_view label, std::string_view answer = {}) {
+        out += label;
+        out += answer;
+        out += "\r\n";
+    };
+    line("NAME    :", r.firstName + " " + r.lastName);
+    line("ALiAS   :", r.alias);
+    line("ADDRESS :", r.address);
+    line("PROViNCE:", r.province);
+    line("VOiCE   :", r.voiceNumber);
+    line("DATA    :", r.dataNumber);
+    line("GENDER  :", r.gender);
+    line("BORN ON :", r.bornOn);
+    line("AGE     :", r.age);
+    line("");
+    line("S/HE WiLL BE iNTERRESTED iN CREATiNG:");
+    if (r.interests.gifs) line("   Gif's");
+    if (r.interests.ansis) line("   Ansi's");
+    if (r.interests.mods) line("   Mod's");
+    if (r.interests.programs) line("   Programs");
+    line("");
+    line("S/HE WROTE ABOUT HERSELF:");
+    for (const std::string& about : r.aboutLines) line(">", about);
+    return out;
+}
+
+WorkFolder::~WorkFolder() {
+    if (startFd >= 0) close(startFd);
+}
+
+void openStartingFolder(WorkFolder& work) {
+    work.startFd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    char* real = realpath(".", nullptr);
+    work.startPath = real ? real : "";
+    free(real);
+}
+
+bool workFolderInTheWay() {
+    struct stat st{};
+    return lstat(platform::resolveDosName(WorkName).c_str(), &st) == 0 || errno != ENOENT;
+}
+
+bool makeWorkFolder(WorkFolder& work) {
+    if (workFolderInTheWay()) {
+        sayInTheWay();
+        return false;
+    }
+    command("MD TEMP");
+    struct stat st{};
+    if (lstat(WorkName, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        colour(White);
+        printLine("The work folder TEMP could not be made: nothing was saved.");
+        return false;
+    }
+    work.dev = st.st_dev;
+    work.ino = st.st_ino;
+    return true;
+}
+
+bool enterWorkFolder(WorkFolder& work) {
+    command("CD TEMP");
+    if (isWorkFolder(".", work)) return true;
+    colour(White);
+    printLine("The work folder TEMP could not be entered: nothing was saved.");
+    if (fchdir(work.startFd) == 0 && isWorkFolder(WorkName, work)) rmdir(WorkName);
+    return false;
+}
+
+int joinformMain() {
+    setProgramName(ProgramName);
+    usePrintArea();
+    WorkFolder work;
+    openStartingFolder(work);
+    // Said before anything is asked, so that no answers are typed in vain.
+    if (workFolderInTheWay()) {
+        sayInTheWay();
+        return 1;
+    }
+
+    command("ANSI.COM >NUL");
+    command("TYPE VELDRA.ANS");
+    colour(Blue);
+    printLine("Welcome New Member, This is VELDrA's Automated New-User Application");
+    printLine("generator, written by one of the many members who are");
+    printLine("currently working with VELDrA, we hope to see you as part of the");
+    printLine("VELDrA force soon, thanx.");
+    printLine("");
+
+    std::string hasArt = askQuestion("DO YOU HAVE AN ANSi FOR THE PACK");
+    if (hasArt.empty() || upperLetter(hasArt[0]) != 'Y') {
+        colour(Blue);
+        printLine("Please Obtain one of your good ansi's, then re-run this");
+        printLine("Program.");
+        return 0;
+    }
+
+    ApplicationRecord record;
+    for (const Question& q : kQuestions) record.*(q.field) = askQuestion(q.text);
+    interestMenu(record.interests);
+    aboutYourself(record);
+    return saveApplication(record, work);
+}
+
+}  // namespace joinform

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "ErrorReport.h"
+#include "HeadlessMachine.h"
+#include "Joinform.h"
+#include "../platform/dos_rows.h"
+#include "../platform/dos_scratch.h"
+
+using platform::HeadlessMachine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A logo of five rows leaves the cursor at the start of row 6, where the menu's redraws land.
+const char* const kLogo = "\x1b[1;33mLOGO 1\r\nLOGO 2\r\nLOGO 3\r\nLOGO 4\r\nLOGO 5\r\n\x1b[0m";
+
+std::string everyByte() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+    return s;
+}
+
+struct Answers {
+    std::string opening = "y";
+    std::array<std::string, 10> fields = {"Jo", "Doe", "JD", "1 Main St", "Ontario", "555-1234",
+                                          "555-9876", "F", "1970-01-01", "56"};
+    std::string menu = "q";
+    std::array<std::string, 5> about = {"one", "", "three", "four", "five"};
+    std::string include = "..\\MYART.ANS";
+    std::string zip = "APP";
+};
+
+std::string keysFor(const Answers& a) {
+    std::string k = a.opening + "\r";
+    for (const auto& f : a.fields) k += f + "\r";
+    k += a.menu;
+    for (const auto& l : a.about) k += l + "\r";
+    return k + a.include + "\r" + a.zip + "\r";
+}
+
+// The starting folder: the logo and a sample holding every byte value.
+struct StartFolder {
+    ScratchDir dir;
+    StartFolder() {
+        ScratchDir::write("VELDRA.ANS", kLogo);
+        ScratchDir::write("MYART.ANS", everyByte());
+    }
+};
+
+struct RunResult {
+    int code = -1;
+    bool ranOut = false;  // the program still waited for a key
+};
+
+RunResult runJoinform(HeadlessMachine& m, const std::string& keys) {
+    m.type(keys);
+    RunResult r;
+    try {
+        r.code = m.run(joinform::joinformMain);
+    } catch (const platform::ScriptExhausted&) {
+        r.ranOut = true;
+    }
+    return r;
+}
+
+std::string zipEntry(const std::string& archive, const std::string& name) {
+    return runShell("unzip -p " + archive + " " + name).text;
+}
+
+// Row r's attribute at column c.
+uint8_t attrAt(const platform::Screen& s, int c, int r) { return s.cell(c, r).attr; }
+
+}  // namespace
+
+TEST(Joinform, ApplicationFileByteForByte) {
+    const std::string name255a(255, 'a'), name255b(255, 'b');
+    struct FileCase {
+        const char* name;
+        Answers answers;
+        std::string bytes;
+    };
+    Answers none;
+    Answers allFour;
+    allFour.menu = "dCbAq";
+    Answers toggledBack;
+    toggledBack.menu = "aBAq";  // A on and off again: Ansi's alone
+    Answers empty;
+    empty.fields = {};
+    empty.about = {};
+    Answers longNames;
+    longNames.fields[0] = name255a;
+    longNames.fields[1] = name255b;
+    longNames.menu = "cq";
+    Answers cp437;  // high codes as the keyboard gives them for "é" and "ñ"
+    cp437.fields[0] = "Ren\x82";
+    cp437.about[0] = "Espa\xa4ol \xdb";
+    const std::string tail =
+        "S/HE WROTE ABOUT HERSELF:\r\n>one\r\n>\r\n>three\r\n>four\r\n>five\r\n";
+    const std::string head =
+        "ALiAS   :JD\r\nADDRESS :1 Main St\r\nPROViNCE:Ontario\r\nVOiCE   :555-1234\r\nDATA    :555-9876\r\n"
+        "GENDER  :F\r\nBORN ON :1970-01-01\r\nAGE     :56\r\n\r\nS/HE WiLL BE iNTERRESTED iN CREATiNG:\r\n";
+    const FileCase cases[] = {
+        {"no interests: 18 lines", none, "NAME    :Jo Doe\r\n" + head + "\r\n" + tail},
+        {"all four, chosen in any order, in their fixed order: 22 lines", allFour,
+         "NAME    :Jo Doe\r\n" + head + "   Gif's\r\n   Ansi's\r\n   Mod's\r\n   Programs\r\n\r\n" + tail},
+        {"a letter pressed twice is off again", toggledBack,
+         "NAME    :Jo Doe\r\n" + head + "   Ansi's\r\n\r\n" + tail},
+        {"empty answers end right after the colon", empty,
+         "NAME    : \r\nALiAS   :\r\nADDRESS :\r\nPROViNCE:\r\nVOiCE   :\r\nDATA    :\r\nGENDER  :\r\n"
+         "BORN ON :\r\nAGE     :\r\n\r\nS/HE WiLL BE iNTERRESTED iN CREATiNG:\r\n\r\n"
+         "S/HE WROTE ABOUT HERSELF:\r\n>\r\n>\r\n>\r\n>\r\n>\r\n"},
+        {"255-character names make one line of 520", longNames,
+         "NAME    :" + name255a + " " + name255b + "\r\n" + head + "   Mod's\r\n\r\n" + tail},
+        {"typed text stays CP437", cp437,
+         "NAME    :Ren\x82 Doe\r\n" + head + "\r\nS/HE WROTE ABOUT HERSELF:\r\n>Espa\xa4ol \xdb\r\n>\r\n>three\r\n"
+         ">four\r\n>five\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFolder start;
+        HeadlessMachine m;
+        RunResult r = runJoinform(m, keysFor(c.answers));
+        EXPECT_FALSE(r.ranOut);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(ScratchDir::list(), "APP.ZIP MYART.ANS VELDRA.ANS");
+        EXPECT_EQ(fs::current_path(), start.dir.root);
+        EXPECT_EQ(runShell("unzip -tq APP.ZIP").status, 0);
+        EXPECT_EQ(runShell("unzip -Z1 APP.ZIP | sort").text, "MYART.ANS\nVELDRA.APP\n");
+        EXPECT_EQ(zipEntry("APP.ZIP", "VELDRA.APP"), c.bytes);
+        EXPECT_EQ(zipEntry("APP.ZIP", "MYART.ANS"), everyByte());
+    }
+}
+
+TEST(Joinform, StartScreenInItsColours) {
+    StartFolder start;
+    HeadlessMachine m;
+    Answers a;
+    std::string keys = keysFor(a);
+    runJoinform(m, keys.substr(0, keys.find("56\r") + 2));  // the last answer typed, no Enter
+    const platform::Screen& s = m.screen();
+    // Logo (5 rows), welcome (5 rows), the opening question and ten more: 21 rows.
+    EXPECT_EQ(s.rowText(1), "LOGO 1");
+    EXPECT_EQ(s.rowText(6), "Welcome New Member, This is VELDrA's Automated New-User Application");
+    EXPECT_EQ(s.rowText(8), "currently working with VELDrA, we hope to see you as part of the");
+    EXPECT_EQ(s.rowText(9), "VELDrA force soon, thanx.");
+    EXPECT_EQ(s.rowText(10), "");
+    EXPECT_EQ(s.rowText(11), "[DO YOU HAVE AN ANSi FOR THE PACK]:y");
+    EXPECT_EQ(s.rowText(12), "[ENTER YOUR FIRST NAME]:Jo");
+    EXPECT_EQ(s.rowText(21), "[WHAT IS YOUR CURRENT AGE]:56");
+    EXPECT_EQ(attrAt(s, 1, 1), 0x0E);
+    for (int r = 6; r <= 9; ++r) EXPECT_EQ(attrAt(s, 1, r), 0x01) << r;
+    // White brackets and colon, red question, white answer.
+    EXPECT_EQ(attrAt(s, 1, 12), 0x0F);
+    EXPECT_EQ(attrAt(s, 2, 12), 0x04);
+    EXPECT_EQ(attrAt(s, 22, 12), 0x04);
+    EXPECT_EQ(attrAt(s, 23, 12), 0x0F);
+    EXPECT_EQ(attrAt(s, 24, 12), 0x0F);
+    EXPECT_EQ(attrAt(s, 25, 12), 0x0F);  // "J" as typed
+    EXPECT_EQ(s.cursorRow(), 21);
+    EXPECT_EQ(s.cursorCol(), 30);
+}
+
+TEST(Joinform, LineEndsScrollRowsOneToTwentyFour) {
+    StartFolder start;
+    std::string tall;
+    for (int i = 1; i <= 20; ++i) tall += "LOGO " + std::to_string(i) + "\r\n";
+    ScratchDir::write("VELDRA.ANS", tall);
+    HeadlessMachine m;
+    std::string keys = keysFor(Answers{});
+    runJoinform(m, keys.substr(0, keys.find("56\r") + 2));
+    const platform::Screen& s = m.screen();
+    // 20 + 5 + 11 rows printed: 12 have scrolled off the top of rows 1 to 24.
+    EXPECT_EQ(s.rowText(1), "LOGO 13");
+    EXPECT_EQ(s.rowText(23), "[ENTER YOUR CORRECT DATE OF BIRTH]:1970-01-01");
+    EXPECT_EQ(s.rowText(24), "[WHAT IS YOUR CURRENT AGE]:56");
+    EXPECT_EQ(s.rowText(25), "");
+    EXPECT_EQ(s.cursorRow(), 24);
+}
+
+TEST(Joinform, OpeningAnswerThatIsNotYesEndsTheRun) {
+    struct OpeningCase {
+        const char* answer;
+        bool goesOn;
+    };
+    const OpeningCase cases[] = {{"Y", true}, {"y", true}, {"yes", true}, {"Yellow", true}, {"N", false},
+                                 {"no", false}, {"", false}, {" yes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        StartFolder start;
+        HeadlessMachine m;
+        RunResult r = runJoinform(m, std::string(c.answer) + "\r");
+        const platform::Screen& s = m.screen();
+        if (c.goesOn) {
+            EXPECT_TRUE(r.ranOut);
+            EXPECT_EQ(s.rowText(12), "[ENTER YOUR FIRST NAME]:");
+        } else {
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(s.rowText(12), "Please Obtain one of your good ansi's, then re-run this");
+            EXPECT_EQ(s.rowText(13), "Program.");
+            EXPECT_EQ(attrAt(s, 1, 12), 0x01);
+            EXPECT_EQ(attrAt(s, 1, 13), 0x01);
+        }
+        EXPECT_EQ(ScratchDir::list(), "MYART.ANS VELDRA.ANS");
+    }
+}
+
+TEST(Joinform, InterestMenuTogglesItsFixedRows) {
+    struct MenuCase {
+        const char* name;
+        std::string keys;  // "\x01<scan>" stands for a key without a character
+        std::array<uint8_t, 4> rows6to9;
+        int bells;
+    };
+    const MenuCase cases[] = {
+        {"nothing pressed", "", {0x01, 0x01, 0x01, 0x01}, 0},
+        {"A chooses", "A", {0x09, 0x01, 0x01, 0x01}, 0},
+        {"a again unchooses", "Aa", {0x01, 0x01, 0x01, 0x01}, 0},
+        {"every letter in either case", "bDc", {0x01, 0x09, 0x09, 0x09}, 0},
+        {"other keys only ring", "E1\r\x1b\x01H\x01;", {0x01, 0x01, 0x01, 0x01}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFolder start;
+        HeadlessMachine m;
+        std::string keys = keysFor(Answers{});
+        m.type(keys.substr(0, keys.find("56\r") + 3));
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            if (c.keys[i] == '\x01')
+                m.pressScan(static_cast<uint8_t>(c.keys[++i]));
+            else
+                m.type(std::string(1, c.keys[i]));
+        }
+        EXPECT_TRUE(runJoinform(m, "").ranOut);
+        const platform::Screen& s = m.screen();
+        EXPECT_EQ(firstRows(s, 11),
+                  "LOGO 1|LOGO 2|LOGO 3|LOGO 4|LOGO 5|[A] GiF DRAWiNG|[B] ANSi DRAWiNG|[C] MOD MAKiNG|"
+                  "[D] SOFTWARE DESiGN|[Q] DONE|Select the ones which you will be doing while in VELDrA");
+        for (int r = 6; r <= 9; ++r) EXPECT_EQ(attrAt(s, 1, r), c.rows6to9[r - 6]) << r;
+        EXPECT_EQ(attrAt(s, 1, 10), 0x01);
+        EXPECT_EQ(attrAt(s, 1, 11), 0x0F);
+        EXPECT_EQ(m.bells(), c.bells);
+    }
+}
+
+TEST(Joinform, RedrawsGoToRowsSixToNineWhateverTheLogosHeight) {
+    StartFolder start;
+    ScratchDir::write("VELDRA.ANS", "ONE ROW\r\n");
+    HeadlessMachine m;
+    std::string keys = keysFor(Answers{});
+    runJoinform(m, keys.substr(0, keys.find("56\r") + 3) + "ad");
+    const platform::Screen& s = m.screen();
+    EXPECT_EQ(firstRows(s, 9),
+              "ONE ROW|[A] GiF DRAWiNG|[B] ANSi DRAWiNG|[C] MOD MAKiNG|[D] SOFTWARE DESiGN|[A] GiF DRAWiNG|"
+              "Select the ones which you will be doing while in VELDrA||[D] SOFTWARE DESiGN");
+    EXPECT_EQ(attrAt(s, 1, 6), 0x09);
+    EXPECT_EQ(attrAt(s, 1, 9), 0x09);
+}
+
+TEST(Joinform, FiveLinesAndPromptsWhereTheyBelong) {
+    StartFolder start;
+    HeadlessMachine m;
+    std::string keys = keysFor(Answers{});
+    runJoinform(m, keys.substr(0, keys.rfind("APP\r")));
+    const platform::Screen& s = m.screen();
+    EXPECT_EQ(firstRows(s, 17),
+              "LOGO 1|LOGO 2|LOGO 3|LOGO 4|LOGO 5|"
+              "Heres 5 lines where yah get to tell us a little bit about yourself.|"
+              "Put anything that might give you a better chance of getting into|VELDrA here.|"
+              ">one|>|>three|>four|>five|Saving Information...|"
+              "WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE? ..\\MYART.ANS|"
+              "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?|");
+    EXPECT_EQ(attrAt(s, 1, 6), 0x0F);
+    EXPECT_EQ(attrAt(s, 1, 9), 0x09);  // ">"
+    EXPECT_EQ(attrAt(s, 2, 9), 0x01);  // typed in blue
+    EXPECT_EQ(attrAt(s, 1, 14), 0x0F);
+    EXPECT_EQ(attrAt(s, 56, 15), 0x0F);  // the answer starts in column 56
+    EXPECT_EQ(s.cell(56, 15).ch, '.');
+    EXPECT_EQ(s.cursorRow(), 16);
+    EXPECT_EQ(s.cursorCol(), 56);
+    // The application is written before the prompts, in TEMP, where the program now works.
+    EXPECT_EQ(fs::current_path(), start.dir.root / "TEMP");
+    EXPECT_EQ(ScratchDir::list(), "VELDRA.APP");
+}
+
+TEST(Joinform, ClosingScreenAndTheNameAsTyped) {
+    StartFolder start;
+    HeadlessMachine m;
+    Answers a;
+    a.zip = "jo doe";  // the archiver takes the first word; the message repeats it all
+    RunResult r = runJoinform(m, keysFor(a));
+    EXPECT_EQ(r.code, 0);
+    const platform::Screen& s = m.screen();
+    EXPECT_EQ(s.rowText(16), "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           jo doe");
+    EXPECT_EQ(s.rowText(17), "        1 file(s) copied");
+    EXPECT_EQ(s.rowText(18), "Done.");
+    EXPECT_EQ(s.rowText(19), "Now Send jo doe to any VELDrA Site, and We'll look over it!");
+    EXPECT_EQ(attrAt(s, 1, 19), 0x0F);
+    EXPECT_EQ(ScratchDir::list(), "MYART.ANS VELDRA.ANS jo.ZIP");
+}
+
+TEST(Joinform, BreakWhileTypingEndsAtOnce) {
+    struct BreakCase {
+        const char* name;
+        std::string keys;
+        int row;
+        std::string rowText;
+        std::string left;  // the starting folder afterwards
+    };
+    std::string all = keysFor(Answers{});
+    const BreakCase cases[] = {
+        {"in the opening question", "ye\x03", 11, "[DO YOU HAVE AN ANSi FOR THE PACK]:ye*Break*", "MYART.ANS VELDRA.ANS"},
+        {"in a five-line answer", all.substr(0, all.find("five\r")) + "fi\x03", 13, ">fi*Break*",
+         "MYART.ANS VELDRA.ANS"},
+        {"in the archive's name: nothing is cleaned up", all.substr(0, all.rfind("APP\r")) + "AP\x03", 16,
+         "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           AP*Break*", "MYART.ANS TEMP/ TEMP/VELDRA.APP VELDRA.ANS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFolder start;
+        HeadlessMachine m;
+        m.type(c.keys);
+        m.pause(platform::ClosingPauseMs);
+        RunResult r = runJoinform(m, "x");
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(m.screen().rowText(c.row), c.rowText);
+        EXPECT_EQ(m.screen().rowText(c.row + 1), "Hit any key to return to system");
+        fs::current_path(start.dir.root);
+        EXPECT_EQ(ScratchDir::tree(), c.left);
+    }
+}
+
+TEST(Joinform, CommandLineLongerThan124IsIllegal) {
+    struct LongCase {
+        const char* name;
+        Answers answers;
+        std::string inTemp;
+    };
+    Answers longSample;
+    longSample.include = "..\\" + std::string(117, 'M');  // "COPY " + 120 characters
+    Answers longZip;
+    longZip.zip = std::string(104, 'Z');
+    const LongCase cases[] = {
+        {"sample path", longSample, "VELDRA.APP"},
+        {"archive name, after the copy", longZip, "MYART.ANS VELDRA.APP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFolder start;
+        HeadlessMachine m;
+        m.type(keysFor(c.answers));
+        m.pause(platform::ClosingPauseMs);
+        RunResult r = runJoinform(m, "x");
+        EXPECT_EQ(r.code, 0);
+        std::string screen = m.screen().dumpText();
+        EXPECT_NE(screen.find("Illegal function call in module JOINFORM at command"), std::string::npos) << screen;
+        fs::current_path(start.dir.root);
+        EXPECT_EQ(ScratchDir::list("TEMP"), c.inTemp);
+        EXPECT_EQ(ScratchDir::list(), "MYART.ANS TEMP/ VELDRA.ANS");
+    }
+}
