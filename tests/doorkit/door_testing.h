@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,7 +35,7 @@ inline void resetFakeChannel() {
 
 namespace detail {
 inline int runDoorBody(platform::HeadlessMachine& m, const std::function<void()>& body, bool expectEnd,
-                       std::source_location at) {
+                       const char* file, int line) {
     resetFakeChannel();
     bool ranThrough = false;
     int code = m.run([&] {
@@ -47,26 +46,27 @@ inline int runDoorBody(platform::HeadlessMachine& m, const std::function<void()>
         });
     });
     if (!expectEnd && !ranThrough)
-        ADD_FAILURE_AT(at.file_name(), int(at.line()))
+        ADD_FAILURE_AT(file, line)
             << "the door ended (exit code " << code << ") before the test's body ran through";
     if (expectEnd && ranThrough)
-        ADD_FAILURE_AT(at.file_name(), int(at.line())) << "the door was to end inside the body, but the body ran through";
+        ADD_FAILURE_AT(file, line) << "the door was to end inside the body, but the body ran through";
     return code;
 }
 }  // namespace detail
 
 // The program's main routine, run from the kit's entry; answers the exit code. The test
 // fails when the door ends (exitDoor, an end handler) before the body has run through.
+// The caller's place comes from builtins: clang 14 lacks std::source_location on libstdc++.
 inline int runDoorProgram(platform::HeadlessMachine& m, const std::function<void()>& body,
-                          std::source_location at = std::source_location::current()) {
-    return detail::runDoorBody(m, body, false, at);
+                          const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return detail::runDoorBody(m, body, false, file, line);
 }
 
 // For a body that must end the door (exitDoor, an end handler): the test fails when it
 // runs through instead. Answers the exit code.
 inline int runDoorToEnd(platform::HeadlessMachine& m, const std::function<void()>& body,
-                        std::source_location at = std::source_location::current()) {
-    return detail::runDoorBody(m, body, true, at);
+                        const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return detail::runDoorBody(m, body, true, file, line);
 }
 
 // Bytes as a test names them: printable ASCII as it is, the rest as \xNN.
