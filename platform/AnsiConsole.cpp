@@ -9,12 +9,12 @@ constexpr uint8_t Esc = 27;
 // ANSI colour numbers 0-7 (black red green yellow blue magenta cyan white) in PC order.
 constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool isLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-bool isTeletypeControl(uint8_t b) { return b == 7 || b == 8 || b == 10 || b == 13; }
+constexpr bool isLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+constexpr bool isTeletypeControl(uint8_t b) { return b == 7 || b == 8 || b == 10 || b == 13; }
 }  // namespace
 
 // The final letters the driver knew. Any other letter ends the sequence and shows itself.
-const AnsiConsole::Command AnsiConsole::commands_[] = {
+constexpr AnsiConsole::Command AnsiConsole::commands_[15] = {
     {'H', &AnsiConsole::cursorPosition}, {'f', &AnsiConsole::cursorPosition},
     {'A', &AnsiConsole::cursorUp},       {'B', &AnsiConsole::cursorDown},
     {'C', &AnsiConsole::cursorForward},  {'D', &AnsiConsole::cursorBack},
@@ -27,6 +27,48 @@ const AnsiConsole::Command AnsiConsole::commands_[] = {
     {'n', &AnsiConsole::ignore},         {'p', &AnsiConsole::ignore},
 };
 
+constexpr std::array<AnsiConsole::Handler, 128> AnsiConsole::handlerOf_ = [] {
+    std::array<Handler, 128> byLetter{};
+    for (const Command& c : commands_) byLetter[static_cast<uint8_t>(c.letter)] = c.run;
+    return byLetter;
+}();
+
+namespace {
+
+// Bytes that the teletype shows as glyphs with no further rule: all but ESC and the four
+// controls it acts on. They go to the screen a row's stretch at a time; the one at the
+// window's right edge (where it wraps, scrolls or, with wrapping off, stays) goes through
+// the full rule.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int b = 0; b < 256; ++b) plain[b] = b != Esc && !isTeletypeControl(static_cast<uint8_t>(b));
+    return plain;
+}();
+
+// What each SGR number does to the attribute: (attribute & keep) | set. 0 resets to 7;
+// 1 intensity; 4 blue foreground (underline on a colour card); 5 blink; 7 black on light
+// grey; 8 black on black keeping intensity and blink; 30-37 and 40-47 the colours in PC
+// order; every other number is ignored.
+struct Rendition {
+    uint8_t keep = 0xFF, set = 0;
+};
+constexpr auto kRendition = [] {
+    std::array<Rendition, 256> r{};
+    r[0] = {0x00, 0x07};
+    r[1] = {0xFF, 0x08};
+    r[4] = {0xF8, 0x01};
+    r[5] = {0xFF, 0x80};
+    r[7] = {0x80, 0x70};
+    r[8] = {0x88, 0x00};
+    for (int i = 0; i < 8; ++i) {
+        r[30 + i] = {0xF8, kPcColour[i]};
+        r[40 + i] = {0x8F, static_cast<uint8_t>(kPcColour[i] << 4)};
+    }
+    return r;
+}();
+
+}  // namespace
+
 void AnsiConsole::reset() {
     state_ = State::Text;
     count_ = 0;
@@ -35,68 +77,114 @@ void AnsiConsole::reset() {
 }
 
 void AnsiConsole::write(std::string_view bytes) {
-    for (unsigned char c : bytes) write(static_cast<uint8_t>(c));
+    interpret(bytes);
     screen_.wrote();
 }
 
-void AnsiConsole::write(uint8_t byte) {
-    switch (state_) {
-    case State::Text:
-        if (byte == Esc)
-            state_ = State::Escape;
-        else
-            glyph(byte);
-        return;
-    case State::Escape:
-        if (byte == '[') {
-            state_ = State::Parameters;
-            count_ = 0;
-            params_.fill(0);
-        } else {
-            // The driver drops a lone ESC and shows what follows it, even another ESC.
-            state_ = State::Text;
-            glyph(byte);
+void AnsiConsole::interpret(std::string_view bytes) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint8_t* const end = p + bytes.size();
+    while (p < end) {
+        switch (state_) {
+        case State::Text:
+            // Text and whole sequences within the write, without going round the states.
+            for (;;) {
+                p += screen_.putGlyphs(p, static_cast<size_t>(end - p), kPlain);
+                if (p == end) return;
+                const uint8_t byte = *p++;
+                if (byte != Esc) {
+                    glyph(byte);  // a control, or a glyph at the window's right edge
+                    continue;
+                }
+                if (p == end || *p != '[') {
+                    state_ = State::Escape;
+                    break;
+                }
+                ++p;
+                beginSequence();
+                p = parameters(p, end);
+                if (state_ != State::Text) break;
+            }
+            break;
+        case State::Escape: {
+            uint8_t byte = *p++;
+            if (byte == '[') {
+                beginSequence();
+            } else {
+                // The driver drops a lone ESC and shows what follows it, even another ESC.
+                state_ = State::Text;
+                glyph(byte);
+            }
+            break;
         }
-        return;
-    case State::Parameters:
-        parameterByte(byte);
-        return;
-    case State::Quoted:
-        if (byte == '"') state_ = State::Parameters;
-        return;
+        case State::Parameters:
+            p = parameters(p, end);
+            break;
+        case State::Quoted:
+            while (p < end && *p != '"') ++p;
+            if (p < end) {
+                ++p;
+                state_ = State::Parameters;
+            }
+            break;
+        }
     }
 }
 
-void AnsiConsole::parameterByte(uint8_t byte) {
-    if (byte >= '0' && byte <= '9') {
-        if (count_ == 0) count_ = 1;
-        uint8_t& p = params_[count_ - 1];
-        p = static_cast<uint8_t>(p * 10 + (byte - '0'));  // wraps at 256, as in the driver
-    } else if (byte == ';') {
-        if (count_ == 0) count_ = 1;
-        if (count_ < MaxParams) ++count_;
-    } else if (byte == '=' || byte == '?') {
-        // ESC[=7h and ESC[?7h mean ESC[7h.
-    } else if (byte == '"') {
-        state_ = State::Quoted;  // key reassignment text; skipped
-    } else if (isLetter(byte)) {
-        state_ = State::Text;
-        finish(byte);
-    } else {
-        // Not part of any sequence: the sequence is dropped and the byte shown.
-        state_ = State::Text;
-        write(byte);
+// Every parameter is stored before it is read, except the first of an empty sequence.
+void AnsiConsole::beginSequence() {
+    state_ = State::Parameters;
+    count_ = 0;
+    params_[0] = 0;
+}
+
+// Takes the bytes of a sequence up to its end or the end of the write; returns where it
+// stopped. A byte that does not belong to any sequence ends it unused: it is then taken
+// again as text.
+const uint8_t* AnsiConsole::parameters(const uint8_t* p, const uint8_t* end) {
+    // The number being read stays in a register until the sequence stops.
+    int count = count_;
+    uint8_t value = count > 0 ? params_[count - 1] : 0;
+    while (p < end) {
+        const uint8_t byte = *p++;
+        if (static_cast<uint8_t>(byte - '0') < 10) {
+            if (count == 0) count = 1;
+            value = static_cast<uint8_t>(value * 10 + (byte - '0'));  // wraps at 256, as in the driver
+            continue;
+        }
+        if (byte == ';') {
+            if (count == 0) count = 1;
+            params_[count - 1] = value;
+            if (count < MaxParams) {
+                ++count;
+                value = 0;
+            }
+            continue;
+        }
+        if (byte == '=' || byte == '?') continue;  // ESC[=7h and ESC[?7h mean ESC[7h
+        if (count > 0) params_[count - 1] = value;
+        count_ = count;
+        if (byte == '"') {
+            state_ = State::Quoted;  // key reassignment text; skipped
+        } else if (isLetter(byte)) {
+            state_ = State::Text;
+            finish(byte);
+        } else {
+            state_ = State::Text;  // dropped; the byte is taken again as text
+            --p;
+        }
+        return p;
     }
+    if (count > 0) params_[count - 1] = value;
+    count_ = count;
+    return p;
 }
 
 void AnsiConsole::finish(uint8_t letter) {
-    for (const Command& c : commands_) {
-        if (c.letter == static_cast<char>(letter)) {
-            (this->*c.run)();
-            return;
-        }
-    }
-    glyph(letter);
+    if (Handler run = handlerOf_[letter & 0x7F])
+        (this->*run)();
+    else
+        glyph(letter);
 }
 
 bool AnsiConsole::wholeScreenWindow() const {
@@ -143,15 +231,14 @@ void AnsiConsole::cursorBack() {
 
 // J clears the whole screen whatever its parameter.
 void AnsiConsole::eraseDisplay() {
-    for (int r = 1; r <= Screen::Rows; ++r)
-        for (int c = 1; c <= Screen::Cols; ++c) screen_.putCell(c, r, ' ', screen_.attribute());
+    screen_.fillCells(1, 1, Screen::Cols * Screen::Rows, Cell{' ', screen_.attribute()});
     screen_.setCursorAbsolute(1, 1);
 }
 
 // K clears to the end of the line whatever its parameter.
 void AnsiConsole::eraseLine() {
-    for (int c = screen_.cursorCol(); c <= Screen::Cols; ++c)
-        screen_.putCell(c, screen_.cursorRow(), ' ', screen_.attribute());
+    screen_.fillCells(screen_.cursorCol(), screen_.cursorRow(), Screen::Cols - screen_.cursorCol() + 1,
+                      Cell{' ', screen_.attribute()});
 }
 
 void AnsiConsole::saveCursor() {
@@ -165,23 +252,8 @@ void AnsiConsole::selectGraphics() {
     uint8_t a = screen_.attribute();
     int n = std::max(count_, 1);  // ESC[m is ESC[0m
     for (int i = 0; i < n; ++i) {
-        int v = parameter(i);
-        if (v == 0)
-            a = 0x07;
-        else if (v == 1)
-            a |= 0x08;
-        else if (v == 4)
-            a = static_cast<uint8_t>((a & 0xF8) | 0x01);  // underline shows as blue on colour cards
-        else if (v == 5)
-            a |= 0x80;
-        else if (v == 7)
-            a = static_cast<uint8_t>((a & 0x80) | 0x70);
-        else if (v == 8)
-            a = static_cast<uint8_t>(a & 0x88);
-        else if (v >= 30 && v <= 37)
-            a = static_cast<uint8_t>((a & 0xF8) | kPcColour[v - 30]);
-        else if (v >= 40 && v <= 47)
-            a = static_cast<uint8_t>((a & 0x8F) | (kPcColour[v - 40] << 4));
+        const Rendition r = kRendition[params_[i]];
+        a = static_cast<uint8_t>((a & r.keep) | r.set);
     }
     screen_.setAttribute(a);
 }

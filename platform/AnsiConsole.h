@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,7 +18,7 @@ public:
     explicit AnsiConsole(Screen& screen) : screen_(screen) {}
     // A sequence may be split across writes.
     void write(std::string_view bytes);
-    void write(uint8_t byte);
+    void write(uint8_t byte) { interpret(std::string_view(reinterpret_cast<const char*>(&byte), 1)); }
     void reset();  // driver state back to power-on (wrap on, no sequence pending)
 
     // Called just before a byte scrolls the whole screen, so that the presenter can paint
@@ -30,15 +31,21 @@ public:
 
 private:
     enum class State : uint8_t { Text, Escape, Parameters, Quoted };
+    using Handler = void (AnsiConsole::*)();
     struct Command {
         char letter;
-        void (AnsiConsole::*run)();
+        Handler run;
     };
-    static const Command commands_[];
+    static const Command commands_[15];
+    // commands_ by final letter (none for a letter the driver did not know), so that a
+    // sequence's end costs one look-up.
+    static const std::array<Handler, 128> handlerOf_;
 
+    void interpret(std::string_view bytes);
     void glyph(uint8_t byte);
     bool wholeScreenWindow() const;
-    void parameterByte(uint8_t byte);
+    void beginSequence();
+    const uint8_t* parameters(const uint8_t* p, const uint8_t* end);
     void finish(uint8_t letter);
     // A missing parameter reads as 0; the callers turn 0 into their own default.
     int parameter(int i) const { return i < count_ ? params_[i] : 0; }

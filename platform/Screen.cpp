@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "Cp437.h"
 
@@ -10,6 +14,15 @@ namespace platform {
 
 namespace {
 int index(int col, int row) { return (row - 1) * Screen::Cols + (col - 1); }
+
+// Four cells to a store: the compiler fills two-byte cells one at a time otherwise.
+void fillRun(Cell* at, size_t n, Cell c) {
+    static_assert(sizeof(Cell) == 2);
+    const uint64_t four = (static_cast<uint64_t>(c.ch) | static_cast<uint64_t>(c.attr) << 8) * 0x0001000100010001ULL;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(static_cast<void*>(at + i), &four, sizeof four);
+    for (; i < n; ++i) at[i] = c;
+}
 }  // namespace
 
 Screen::Screen() { cells_.fill(Cell{}); }
@@ -62,9 +75,16 @@ void Screen::scrollWindowUp() {
         std::copy_n(cells_.begin(), Cols, store_.begin() + static_cast<ptrdiff_t>((fullScrolls_ % ScrollStore) * Cols));
     }
     ++changes_;
-    for (int r = top_; r < bottom_; ++r)
-        for (int c = left_; c <= right_; ++c) cells_[index(c, r)] = cells_[index(c, r + 1)];
-    for (int c = left_; c <= right_; ++c) cells_[index(c, bottom_)] = Cell{' ', attr_};
+    const size_t width = static_cast<size_t>(right_ - left_ + 1);
+    if (width == Cols) {
+        // Whole rows lie one after the other: one move for the lot.
+        std::memmove(&cells_[index(1, top_)], &cells_[index(1, top_ + 1)],
+                     static_cast<size_t>(bottom_ - top_) * Cols * sizeof(Cell));
+    } else {
+        for (int r = top_; r < bottom_; ++r)
+            std::memmove(&cells_[index(left_, r)], &cells_[index(left_, r + 1)], width * sizeof(Cell));
+    }
+    fillRun(&cells_[index(left_, bottom_)], width, Cell{' ', attr_});
     if (left_ == 1 && top_ == 1 && right_ == Cols && bottom_ == Rows) ++fullScrolls_;
 }
 
@@ -115,6 +135,40 @@ void Screen::write(std::string_view text) {
 void Screen::lineEnd() {
     teletype(13);
     teletype(10);
+}
+
+size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 256>& plain) {
+    if (curCol_ >= right_) return 0;
+    const size_t room = std::min(n, static_cast<size_t>(right_ - curCol_));
+    Cell* at = &cells_[index(curCol_, curRow_)];
+    const uint8_t a = attr_;
+    size_t put = 0;
+#ifdef __SSE2__
+    // Sixteen at a time while none of them is a control code (only those can stop a run).
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i lastControl = _mm_set1_epi8(31);
+    while (put + 16 <= room) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + put));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v)) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + put), _mm_unpacklo_epi8(v, attrs));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + put + 8), _mm_unpackhi_epi8(v, attrs));
+        put += 16;
+    }
+#endif
+    while (put < room && plain[bytes[put]]) {
+        at[put] = Cell{bytes[put], a};
+        ++put;
+    }
+    curCol_ += static_cast<int>(put);
+    changes_ += put;
+    return put;
+}
+
+void Screen::fillCells(int col, int row, int count, Cell c) {
+    if (col < 1 || col > Cols || row < 1 || row > Rows || count <= 0) return;
+    const int from = index(col, row);
+    fillRun(&cells_[from], static_cast<size_t>(std::min(count, Cols * Rows - from)), c);
+    ++changes_;
 }
 
 void Screen::putCell(int col, int row, uint8_t ch, uint8_t attr) {

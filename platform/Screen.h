@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,6 +61,13 @@ public:
     void write(std::string_view text);  // teletype of every byte
     void lineEnd();              // CR LF
     void scrollWindowUp();       // one row, new row in the current attribute
+
+    // Teletype of the bytes that plain marks as glyphs, up to the first other byte or the
+    // cell before the window's right edge, where the teletype rule would wrap; returns
+    // how many were written.
+    size_t putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 256>& plain);
+    // count cells from (col,row) on in reading order, cut at the screen's end.
+    void fillCells(int col, int row, int count, Cell c);
 
     // Direct cell access in absolute coordinates (1-based); out of range is ignored.
     void putCell(int col, int row, uint8_t ch, uint8_t attr);

@@ -165,3 +165,26 @@ TEST(AnsiConsole, AsksForAPaintBeforeEachFullScreenScroll) {
     EXPECT_EQ(rowOneAtEachCall, "top|second|");
     EXPECT_EQ(s.fullScreenScrolls(), 2u);
 }
+
+// Text goes to the screen in runs; wherever a run meets a window edge, a control or the
+// end of a write, the cells and the cursor must be those of the teletype, byte by byte.
+TEST(AnsiConsole, GlyphRunsFollowTheTeletypeRule) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += std::string(static_cast<size_t>(7 + i * 5 % 90), static_cast<char>('A' + i % 26)) + (i % 3 ? "\r\n" : "\b\x01\xdb");
+    const int windows[][4] = {{1, 1, 80, 25}, {3, 2, 70, 20}, {10, 5, 10, 7}, {1, 1, 80, 1}};
+    for (const auto& w : windows) {
+        for (size_t chunk : {size_t(1), size_t(17), text.size()}) {
+            SCOPED_TRACE("window " + std::to_string(w[0]) + "," + std::to_string(w[1]) + " chunk " + std::to_string(chunk));
+            Screen viaConsole, viaTeletype;
+            viaConsole.setWindow(w[0], w[1], w[2], w[3]);
+            viaTeletype.setWindow(w[0], w[1], w[2], w[3]);
+            AnsiConsole con(viaConsole);
+            for (size_t at = 0; at < text.size(); at += chunk) con.write(std::string_view(text).substr(at, chunk));
+            viaTeletype.write(text);
+            EXPECT_EQ(viaConsole.dumpText(), viaTeletype.dumpText());
+            EXPECT_EQ(viaConsole.cursorCol(), viaTeletype.cursorCol());
+            EXPECT_EQ(viaConsole.cursorRow(), viaTeletype.cursorRow());
+            EXPECT_EQ(viaConsole.fullScreenScrolls(), viaTeletype.fullScreenScrolls());
+        }
+    }
+}

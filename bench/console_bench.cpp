@@ -1,0 +1,49 @@
+// The ANSI console's speed against a terminal emulator library, on the shared art
+// repeated to 32 MB, both fed the same 4096-byte chunks in one run (the goal: at least
+// 10 times as fast). Skipped when the shared art is absent.
+#include <benchmark/benchmark.h>
+
+#include "AnsiConsole.h"
+#include "Screen.h"
+#include "ansi_sides.h"
+#include "vterm_side.h"
+
+namespace {
+
+class ConsoleSide : public ansibench::Side {
+public:
+    const char* name() const override { return "console"; }
+    void feed(std::string_view chunk) override { console_.write(chunk); }
+    const platform::Screen& screen() const { return screen_; }
+
+private:
+    platform::Screen screen_;
+    platform::AnsiConsole console_{screen_};
+};
+
+void BM_ConsoleAgainstLibvterm(benchmark::State& state) {
+    static const std::string corpus = ansibench::artCorpus(32u << 20);
+    if (corpus.empty()) {
+        state.SkipWithError("no shared art");
+        return;
+    }
+    ConsoleSide console;
+    ansibench::VtermSide vterm;
+    for (auto _ : state) {
+        // The fastest of five rounds each: the machine is shared, and the other work on it
+        // only ever slows a round down.
+        auto best = ansibench::compareSides({&console, &vterm}, corpus, 5);
+        state.SetIterationTime(best[0]);
+        const double mb = static_cast<double>(corpus.size()) / (1 << 20);
+        state.counters["console_MBps"] = mb / best[0];
+        state.counters["libvterm_MBps"] = mb / best[1];
+        state.counters["speed_vs_libvterm"] = best[1] / best[0];
+        benchmark::DoNotOptimize(console.screen().cells());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(corpus.size()) * state.iterations());
+}
+BENCHMARK(BM_ConsoleAgainstLibvterm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
