@@ -1,6 +1,7 @@
 #include "AnsiDoor.h"
 
 #include "DosFiles.h"
+#include "Link.h"
 #include "Cp437.h"
 
 namespace ansidoor {
@@ -13,6 +14,7 @@ constexpr std::size_t MaxEntries = 26;
 constexpr std::size_t NameWidth = 12;
 constexpr uint8_t ColumnWidth = 18;
 constexpr uint8_t Enter = 13;
+constexpr uint8_t BoardStatusRow = 25;
 
 std::string entryText(const MenuEntry& e) { return std::string("(") + e.letter + ") " + e.shown; }
 
@@ -98,9 +100,19 @@ std::vector<MenuEntry> collectFiles() {
 }
 
 void ansiDoor(const DoorOpening& opening) {
-    initDoor(opening.comPort, opening.baudRate, opening.userName, opening.userAltName, opening.timeLimit,
-             opening.emulation, opening.statusRow);
-    door().nodeNumber = opening.nodeNumber;
+    if (opening.onBoard) {
+        // The operator keeps the status line; the caller gets every screen byte for byte.
+        initDoorFromDropFile(opening.drop, opening.channel, BoardStatusRow);
+        if (door().result == ResultCode::NoDriver) {
+            // Above the status line, which the end clears.
+            putText(1, BoardStatusRow - 1, padRight(" " + linkError(), 80).substr(0, 80), 12);
+            door().exitCode = 1;
+            exitDoor();
+        }
+    } else {
+        // Row 26 is below the screen: the whole screen is the window, no status line shows.
+        initDoor(0, 0, "VELDrA", "VELDrA", 100, EmulationMode::Ansi, 26);
+    }
     std::vector<MenuEntry> files = collectFiles();
 
     welcome();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DoorKit.h"
+#include "DropFile.h"
 
 namespace ansidoor {
 
@@ -27,17 +28,12 @@ std::vector<MenuEntry> collectFiles();
 // its start and its extension around a "~".
 std::string menuName(std::string_view hostName);
 
-// How the door is opened: the fixed local door, or a caller's door from a board.
+// How the door is opened: the fixed local door, or the door of a board's caller as the
+// board's drop file names them, on the channel dropFileChannel gave.
 struct DoorOpening {
     bool onBoard = false;
-    int32_t comPort = 0;
-    int32_t baudRate = 0;
-    std::string userName = "VELDrA";
-    std::string userAltName = "VELDrA";
-    int32_t timeLimit = 100;
-    doorkit::EmulationMode emulation = doorkit::EmulationMode::Ansi;
-    uint8_t statusRow = 26;
-    uint8_t nodeNumber = 1;
+    doorkit::DropFile drop;
+    std::string channel;
 };
 
 // The program's main routine, to run inside runDoor; ends through exitDoor.

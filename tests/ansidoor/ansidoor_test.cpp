@@ -77,14 +77,15 @@ std::string rows(const std::string& dump, int first, int last) {
     return out;
 }
 
+// A caller a board put on our standard input and output.
 DoorOpening boardCaller() {
     DoorOpening o;
     o.onBoard = true;
-    o.comPort = 1;
-    o.baudRate = 38400;
-    o.userName = "Ann Caller";
-    o.timeLimit = 600;
-    o.statusRow = 25;
+    o.drop.commType = CommType::Telnet;
+    o.drop.baudRate = 38400;
+    o.drop.realName = "Ann Caller";
+    o.drop.minutesLeft = 10;
+    o.channel = "stdio";
     return o;
 }
 
@@ -314,4 +315,20 @@ TEST(Menu, AFileGoneSinceTheListShowsNothing) {
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.screens.size(), 4u);
     EXPECT_EQ(run.screens[2], std::string(25, '\n'));
+}
+
+TEST(Board, NoChannelForTheCallerEndsWithItsReasonAndCode1) {
+    Folder folder;
+    HeadlessMachine m;
+    doorkit::testing::resetFakeChannel();
+    int code = m.run([&] {
+        return doorkit::runDoor([&]() -> int {
+            fakeChannel().driverAnswers = false;
+            ansidoor::ansiDoor(boardCaller());
+        });
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(m.screen().rowText(24), " no driver") << "the channel's reason, for the operator";
+    EXPECT_EQ(m.keysLeft(), 0u);
+    EXPECT_EQ(m.screen().dumpText().find("Welcome"), std::string::npos);
 }
