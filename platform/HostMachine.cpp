@@ -141,6 +141,11 @@ HostMachine::HostMachine()
     bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
     plainText_ = !outputTty_ || dumb;
     lineByLine_ = outputTty_ && dumb;
+    // A terminal that is not our controlling one belongs to someone else: a door that a
+    // board started for a caller in a session of its own, beside other nodes. The screen
+    // is then kept in memory only, and the terminal is left alone.
+    int fd = outputTty_ ? STDOUT_FILENO : STDIN_FILENO;
+    if ((inputTty_ || outputTty_) && tcgetpgrp(fd) < 0 && errno == ENOTTY) detached_ = true;
     screen_.afterWrite = [this] { paintIfDue(); };
     screen_.onScrollStoreFull = [this] { paint(false); };
     if (lineByLine_) screen_.onLineFeed = [this](int row) { lines_.lineFeed(screen_, row); };
@@ -155,7 +160,7 @@ void HostMachine::start() {
     started_ = true;
     side.raw = &raw_;
     side.painting = painting();
-    raw_.enter(STDIN_FILENO);
+    if (!detached_) raw_.enter(STDIN_FILENO);
     // SIGPIPE too: a reader of our output that goes away (| head) must not leave the
     // keyboard raw.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) install(sig, onEndingSignal);

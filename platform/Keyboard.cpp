@@ -247,6 +247,14 @@ size_t KeyDecoder::utf8(bool timedOut, bool& needMore) {
 bool RawMode::enter(int fd) {
     if (active_) return true;
     if (!isatty(fd) || tcgetattr(fd, &saved_) != 0) return false;
+    // Found without line editing and echo, the terminal holds another program's raw mode
+    // (one that overlapped us, or died): leave it usable rather than restore that.
+    if ((saved_.c_lflag & (ICANON | ECHO)) == 0) {
+        saved_.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+        saved_.c_iflag |= ICRNL | BRKINT;
+        saved_.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+        saved_.c_oflag |= OPOST | ONLCR;
+    }
     raw_ = saved_;
     raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);

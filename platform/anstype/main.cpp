@@ -1,27 +1,111 @@
-// anstype FILE...: shows ANSI art as DOS TYPE did with the ANSI driver loaded: every byte
-// up to the first Ctrl-Z through the console, control codes as their glyphs, and the art
-// left on the screen. Art taller than the screen scrolls; what scrolls off stays in the
-// terminal's scrollback.
+// anstype [--dos | --unix] FILE...: shows ANSI art as DOS TYPE did with the ANSI driver
+// loaded: every byte up to the first Ctrl-Z through the console, control codes as their
+// glyphs, and the art left on the screen. Art taller than the screen scrolls; what
+// scrolls off stays in the terminal's scrollback.
+//
+// Line ends: TYPE moves a bare LF down without going back to column 1. A file with no CR
+// at all before its Ctrl-Z was converted to Unix line ends and never meant for that, so
+// its LFs are shown as line ends. --dos and --unix force either reading.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "CommandInterpreter.h"
+#include "AnsiConsole.h"
+#include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
 
+namespace {
+
+enum class LineEnds { Guess, Dos, Unix };
+
+constexpr char CtrlZ = 0x1A;
+
+// No CR before the first Ctrl-Z (or the end): the file has Unix line ends. Reads the
+// file once and goes back to its start; a file that cannot go back keeps the DOS rule.
+bool hasUnixLineEnds(int fd) {
+    char buf[65536];
+    bool cr = false;
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        std::string_view chunk(buf, static_cast<size_t>(n));
+        size_t end = chunk.find(CtrlZ);
+        if (chunk.substr(0, end).find('\r') != std::string_view::npos) {
+            cr = true;
+            break;
+        }
+        if (end != std::string_view::npos) break;
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0) return false;
+    return !cr;
+}
+
+void show(std::string_view bytes, bool unixEnds, platform::AnsiConsole& console) {
+    if (!unixEnds) {
+        console.write(bytes);
+        return;
+    }
+    for (size_t lf; (lf = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(lf + 1)) {
+        console.write(bytes.substr(0, lf));
+        console.write("\r\n");
+    }
+    console.write(bytes);
+}
+
+// Returns false with errno set when the file cannot be read.
+bool typeArt(const std::string& name, LineEnds ends, platform::AnsiConsole& console) {
+    int fd = platform::openDos(name, O_RDONLY);
+    if (fd < 0) return false;
+    bool unixEnds = ends == LineEnds::Unix || (ends == LineEnds::Guess && hasUnixLineEnds(fd));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            errno = err;
+            return false;
+        }
+        if (n == 0) break;
+        std::string_view chunk(buf, static_cast<size_t>(n));
+        size_t eof = chunk.find(CtrlZ);
+        show(chunk.substr(0, eof), unixEnds, console);
+        if (eof != std::string_view::npos) break;
+    }
+    close(fd);
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: anstype FILE...\n");
+    LineEnds ends = LineEnds::Guess;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dos") == 0)
+            ends = LineEnds::Dos;
+        else if (std::strcmp(argv[i], "--unix") == 0)
+            ends = LineEnds::Unix;
+        else
+            files.emplace_back(argv[i]);
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: anstype [--dos | --unix] FILE...\n");
         return 2;
     }
-    std::vector<std::string> files(argv + 1, argv + argc);
     return platform::runMain([&] {
         platform::AnsiConsole& console = platform::machine().console();
         int status = 0;
         for (const std::string& file : files) {
-            if (!platform::typeFile(file, console)) {
+            if (!typeArt(file, ends, console)) {
                 console.write(platform::dosErrorText(errno) + " - " + file + "\r\n");
                 status = 1;
             }

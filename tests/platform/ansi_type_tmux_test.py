@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """anstype in a real terminal (tmux): control codes show as their CP437 glyphs, nothing
-after the first Ctrl-Z is shown, the art stays on the screen after the command ends, and
-art taller than the screen leaves every row in the scrollback, in order."""
+after the first Ctrl-Z is shown, the art stays on the screen after the command ends, art
+taller than the screen leaves every row in the scrollback, in order (piped, on a dumb
+terminal and on a short one too), and files with Unix line ends show as lines."""
 import os
 import shutil
 import subprocess
@@ -25,12 +26,12 @@ def tmux(*args):
                           check=True, capture_output=True, text=True).stdout
 
 
-def run_in_pane(path):
-    """Runs anstype on path in a fresh 80x25 pane; returns the pane with its history once done."""
+def run_in_pane(path, args="", term="xterm-256color", pipe="", rows=25):
+    """Runs anstype on path in a fresh 80xrows pane; returns the pane with its history once done."""
     global panes
     panes += 1
-    tmux("new-session", "-d", "-x", "80", "-y", "25",
-         "env TERM=xterm-256color %s '%s'; echo DONE-$?; sleep 30" % (ANSTYPE, path))
+    tmux("new-session", "-d", "-x", "80", "-y", str(rows),
+         "env TERM=%s %s %s '%s' %s; echo DONE-$?; sleep 30" % (term, ANSTYPE, args, path, pipe))
     end = time.monotonic() + 15
     while time.monotonic() < end:
         screen = tmux("capture-pane", "-p", "-S", "-1000")
@@ -72,6 +73,32 @@ def main():
         lines = [l for l in run_in_pane(tall).splitlines() if l.startswith("row ")]
         check(lines == ["row %03d" % i for i in range(1, 81)],
               "every row of tall art once, in order: %r ... %r" % (lines[:3], lines[-3:]))
+
+        # 60 rows through a pipe, on a dumb terminal and on a short one: each row once, in order.
+        sixty = os.path.join(work, "SIXTY.ANS")
+        with open(sixty, "wb") as f:
+            f.write(b"\x1b[0;3%dm" % 2 + b"".join(b"line %02d\r\n" % i for i in range(1, 61)))
+        for how in [dict(pipe="| cat"), dict(term="dumb"), dict(rows=24)]:
+            lines = [l for l in run_in_pane(sixty, **how).splitlines() if l.startswith("line ")]
+            check(lines == ["line %02d" % i for i in range(1, 61)],
+                  "60 rows once and in order with %r: %r ... %r" % (how, lines[:3], lines[-3:]))
+
+        # Line ends: a file without any CR has Unix line ends; one CR keeps the DOS rule,
+        # where a bare LF only moves down.
+        unix = os.path.join(work, "UNIX.ANS")
+        with open(unix, "wb") as f:
+            f.write(b"one\ntwo\nthree\n\x1aSAUCE\r\n")
+        mixed = os.path.join(work, "MIXED.ANS")
+        with open(mixed, "wb") as f:
+            f.write(b"a\r\nb\nc\n")
+        cases = [(unix, "", ["one", "two", "three"]),
+                 (unix, "--dos", ["one", "   two", "      three"]),
+                 (mixed, "", ["a", "b", " c"]),
+                 (mixed, "--unix", ["a", "b", "c"])]
+        for path, args, want in cases:
+            got = [l.rstrip() for l in run_in_pane(path, args).splitlines()]
+            got = [l for l in got if l.strip()][:len(want)]
+            check(got == want, "line ends of %s %s: %r" % (os.path.basename(path), args, got))
 
         screen = run_in_pane(os.path.join(work, "MISSING.ANS"))
         check("File not found - " in screen and "DONE-1" in screen, "a missing file is named")

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -307,6 +308,8 @@ TEST(HostMachine, ReaderOfThePipeGoneLeavesTheKeyboardAsFound) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        setsid();  // the keyboard is the program's own terminal
+        ioctl(slave, TIOCSCTTY, 0);
         dup2(slave, 0);
         dup2(out[1], 1);
         for (int fd : {master, slave, out[0], out[1]}) close(fd);
@@ -334,4 +337,114 @@ TEST(HostMachine, ReaderOfThePipeGoneLeavesTheKeyboardAsFound) {
     EXPECT_EQ(after.c_iflag, cooked.c_iflag);
     close(master);
     close(slave);
+}
+
+// Several nodes of a board on one operator's terminal: a door started in a session of its
+// own neither paints that terminal nor touches its modes; its screen stays in memory.
+TEST(HostMachine, TerminalOfAnotherSessionIsLeftAlone) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();  // no controlling terminal, as socat's setsid gives a node
+        dup2(slave, 0);
+        dup2(slave, 1);
+        close(master);
+        close(slave);
+        setenv("TERM", "xterm", 1);
+        _exit(platform::runMain([] {
+            machine().screen().write("node screen");
+            machine().delay(50);
+            return machine().screen().rowText(1) == "node screen" ? 0 : 1;
+        }));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    pollfd p{master, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 100), 0) << "the terminal was written to";
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    close(master);
+    close(slave);
+}
+
+// A terminal found in raw mode holds what another program left (two callers overlapped):
+// the way out gives line editing and echo back instead of that mode.
+TEST(HostMachine, RawModeFoundIsNotWhatIsRestored) {
+    termios raw{};
+    {
+        int m = -1, sl = -1;
+        ASSERT_EQ(openpty(&m, &sl, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(tcgetattr(sl, &raw), 0);
+        close(m);
+        close(sl);
+    }
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    int master = -1;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    pid_t pid = forkpty(&master, nullptr, &raw, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TERM", "xterm", 1);
+        _exit(platform::runMain([] { return machine().readKey() == 'k' ? 0 : 1; }));
+    }
+    std::string seen;
+    readUntil(master, seen, "\x1b[?25h");
+    ASSERT_EQ(write(master, "k", 1), 1);
+    int status = 0;
+    char buf[4096];
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0 && read(master, buf, sizeof buf) <= 0) break;
+    }
+    if (!WIFEXITED(status)) waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    close(master);
+}
+
+// TERM=dumb on a terminal: the text as it is written, the prompt before its answer, no
+// escape codes, even with a status line keeping the window short of the screen.
+TEST(HostMachine, DumbTerminalGetsTheTextWhileTheProgramRuns) {
+    int master = -1;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TERM", "dumb", 1);
+        _exit(platform::runMain([] {
+            platform::Screen& s = machine().screen();
+            s.putCell(1, 25, 'S', 0x1F);
+            s.setWindow(1, 1, 80, 23);
+            for (int i = 1; i <= 30; ++i) s.write("line " + std::to_string(i) + "\r\n");
+            s.write("Name: ");
+            uint8_t k = machine().readKey();
+            s.teletype(k);
+            s.write("\r\nbye\r\n");
+            return 0;
+        }));
+    }
+    std::string seen;
+    readUntil(master, seen, "line 30\r\nName: ");
+    ASSERT_EQ(write(master, "k", 1), 1);
+    readUntil(master, seen, "bye");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string want;
+    for (int i = 1; i <= 30; ++i) want += "line " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(seen.substr(0, want.size()), want);
+    EXPECT_EQ(seen.find('\x1b'), std::string::npos);
+    close(master);
 }
