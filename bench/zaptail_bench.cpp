@@ -1,0 +1,181 @@
+// The trimmer's costs: a run on a 100 MB file of long lines against the same work done by
+// the tools a user has (cat four times for the passes, anstype twice for the displays),
+// all with their output to /dev/null, in the same run; and its peak memory for a file of
+// one 1 MB line against one of one 100 MB line. The files are made in a scratch
+// directory at run time (in /dev/shm unless TMPDIR names one) and removed afterwards.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int64_t MB = 1024 * 1024;
+std::string scratch;
+
+// Art-like bytes: colour changes, blocks, cursor moves; never a CR, LF or Ctrl-Z.
+void fillArt(std::string& out, size_t n, uint64_t& seed) {
+    static const char* pieces[] = {"\x1b[1;31m", "\xdb\xdb\xb2\xb1\xb0", "\x1b[0;44;37m", " \xc4\xc4\xcd ", "\x1b[5C", "VELDRA "};
+    while (n > 0) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::string_view piece = pieces[(seed >> 33) % 6];
+        piece = piece.substr(0, std::min(piece.size(), n));
+        out += piece;
+        n -= piece.size();
+    }
+}
+
+// size bytes of lines between minLine and maxLine bytes long, then empty lines to cut.
+// Written a piece at a time: the children's peak memory must not include ours.
+void makeArtFile(const std::string& path, int64_t size, size_t minLine, size_t maxLine) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    uint64_t seed = 42;
+    std::string piece;
+    for (int64_t written = 0; written < size;) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        size_t n = minLine + (seed >> 33) % (maxLine - minLine + 1);
+        n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size - written));
+        written += static_cast<int64_t>(n);
+        while (n > 0) {
+            size_t part = std::min<size_t>(n, 64 * 1024);
+            piece.clear();
+            fillArt(piece, part, seed);
+            std::fwrite(piece.data(), 1, piece.size(), f);
+            n -= part;
+        }
+        std::fputs("\r\n", f);
+    }
+    std::fputs("\r\n\r\n\r\n\r\n\r\n", f);
+    std::fclose(f);
+}
+
+// Runs args in dir with standard input from inPath and output to /dev/null; returns the
+// exit status and the child's peak resident set in kB.
+int spawnIn(const std::string& dir, const std::vector<std::string>& args, const std::string& inPath,
+            long* maxrssKb = nullptr) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return -1;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (maxrssKb) *maxrssKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double secondsOf(const std::function<bool()>& work, bool& ok) {
+    auto start = std::chrono::steady_clock::now();
+    ok = work() && ok;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A fresh copy of the art under the name the run trims, and no backup.
+void resetDir(const std::string& dir, const std::string& original) {
+    std::filesystem::remove(dir + "/BACKUP.ANS");
+    std::filesystem::copy_file(original, dir + "/ART.ANS", std::filesystem::copy_options::overwrite_existing);
+}
+
+void BM_TrimAgainstCatAndAnstype(benchmark::State& state) {
+    const std::string dir = scratch + "/long";
+    std::filesystem::create_directories(dir);
+    const std::string original = scratch + "/long.orig", key = scratch + "/key";
+    makeArtFile(original, 100 * MB, 4 * 1024, 64 * 1024);
+    // A key waiting ends the two one-second pauses at once, as an impatient user would.
+    std::FILE* k = std::fopen(key.c_str(), "w");
+    std::fputs("x", k);
+    std::fclose(k);
+    const auto resultSize = std::filesystem::file_size(original) - 4 * 2 + 12;
+    double trimTotal = 0, toolsTotal = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetDir(dir, original);
+        state.ResumeTiming();
+        bool ok = true;
+        double t = secondsOf([&] { return spawnIn(dir, {ZAPTAIL_BIN, "ART.ANS"}, key) == 0; }, ok);
+        double tools = secondsOf(
+            [&] {
+                bool good = true;
+                for (int i = 0; i < 4; ++i) good = spawnIn(dir, {"cat", original}, key) == 0 && good;
+                for (int i = 0; i < 2; ++i) good = spawnIn(dir, {ANSTYPE_BIN, original}, key) == 0 && good;
+                return good;
+            },
+            ok);
+        if (!ok || std::filesystem::file_size(dir + "/ART.ANS") != resultSize ||
+            std::filesystem::file_size(dir + "/BACKUP.ANS") != std::filesystem::file_size(original))
+            state.SkipWithError("a run failed or trimmed wrongly");
+        trimTotal += t;
+        toolsTotal += tools;
+        state.SetIterationTime(t);
+    }
+    state.counters["zaptail_s"] = trimTotal / state.iterations();
+    state.counters["cat4_anstype2_s"] = toolsTotal / state.iterations();
+    // The goal: at most 1.5.
+    state.counters["time_vs_tools"] = trimTotal / toolsTotal;
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(original);
+}
+BENCHMARK(BM_TrimAgainstCatAndAnstype)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TrimPeakMemory(benchmark::State& state) {
+    const std::string small = scratch + "/small", large = scratch + "/large", key = scratch + "/key";
+    std::filesystem::create_directories(small);
+    std::filesystem::create_directories(large);
+    makeArtFile(small + ".orig", 1 * MB, 1 * MB, 1 * MB);
+    makeArtFile(large + ".orig", 100 * MB, 100 * MB, 100 * MB);
+    long smallKb = 0, largeKb = 0;
+    for (auto _ : state) {
+        resetDir(small, small + ".orig");
+        resetDir(large, large + ".orig");
+        if (spawnIn(small, {ZAPTAIL_BIN, "ART.ANS"}, key, &smallKb) != 0 ||
+            spawnIn(large, {ZAPTAIL_BIN, "ART.ANS"}, key, &largeKb) != 0)
+            state.SkipWithError("a run failed");
+    }
+    state.counters["maxrss_1MB_line_kB"] = static_cast<double>(smallKb);
+    // The goal: no more than the small one's.
+    state.counters["maxrss_100MB_line_kB"] = static_cast<double>(largeKb);
+    state.counters["growth_kB"] = static_cast<double>(largeKb - smallKb);
+    for (const std::string& d : {small, large}) {
+        std::filesystem::remove_all(d);
+        std::filesystem::remove(d + ".orig");
+    }
+}
+BENCHMARK(BM_TrimPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // In memory where there is a tmpfs for it: the figures are the programs' work, not
+    // how fast a busy disk takes 400 MB of writes.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/zaptailbench.XXXXXX";
+    if (!mkdtemp(pattern.data())) return 1;
+    scratch = pattern;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(scratch);
+    return 0;
+}
