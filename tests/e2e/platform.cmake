@@ -5,3 +5,10 @@ set_target_properties(platform_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 add_test(NAME platform_tmux_e2e
          COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/platform_tmux_test.py $<TARGET_FILE:platform_probe>)
 set_tests_properties(platform_tmux_e2e PROPERTIES LABELS platform SKIP_RETURN_CODE 77 TIMEOUT 120)
+# Terminals as users have them: 80x24, TERM=dumb, a raw mode left behind.
+if(TARGET exampledoor)
+  add_test(NAME platform_terminals_tmux_e2e
+           COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/terminal_tmux_test.py $<TARGET_FILE:platform_probe>
+                   $<TARGET_FILE:exampledoor>)
+  set_tests_properties(platform_terminals_tmux_e2e PROPERTIES LABELS platform SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Terminals as users have them, in tmux: the example door in an 80x24 pane shows both its
+status line and the cursor's row; TERM=dumb gets the text and the prompt while the program
+runs; a terminal left in another program's raw mode gets line editing and echo back."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROBE = os.path.abspath(sys.argv[1])
+DOOR = os.path.abspath(sys.argv[2])
+failures = []
+servers = 0
+
+
+def socket():
+    return "kit-terminal-e2e-%d-%d" % (os.getpid(), servers)
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", socket(), "-f", "/dev/null", *args],
+                          check=True, capture_output=True, text=True).stdout
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def wait_for(text, seconds=10):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        screen = tmux("capture-pane", "-p")
+        if text in screen:
+            return screen
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for %r; the pane shows:\n%s" % (text, screen))
+
+
+def pane(rows, env, before, command, d):
+    """A shell in a fresh 80xrows pane running command, stty -a saved around it."""
+    global servers
+    servers += 1
+    tmux("new-session", "-d", "-x", "80", "-y", str(rows), "-e", env, "bash --norc --noprofile")
+    tmux("set-option", "-g", "status", "off")
+    tmux("send-keys", "%s stty -a > %s/before; %s; echo EXIT=$?; stty -a > %s/after; echo DONE"
+         % (before, d, command, d), "Enter")
+
+
+def stty(d, which):
+    with open(os.path.join(d, which)) as f:
+        return f.read()
+
+
+def main():
+    if shutil.which("tmux") is None:
+        print("tmux is not installed")
+        return 77
+    d = tempfile.mkdtemp(prefix="kit-terminal-e2e-")
+    try:
+        # 80x24: the status line on row 25 of the screen keeps the terminal's last row.
+        pane(24, "TERM=xterm-256color", "", "%s 0 0 Guest" % DOOR, d)
+        wait_for("Type anything")
+        tmux("send-keys", "hello")
+        screen = wait_for("hello")
+        rows = screen.split("\n")
+        check("Guest" in rows[23] and "TL:" in rows[23], "status line on the last row: %r" % rows[23])
+        y = int(tmux("display", "-p", "#{cursor_y}"))
+        check("hello" in rows[y] and y < 23, "the cursor's row in view: row %d %r" % (y, rows[y]))
+        for i in range(30):  # enough lines to scroll the text window
+            tmux("send-keys", "Enter", "line%d" % i)
+        screen = wait_for("line29")
+        rows = screen.split("\n")
+        y = int(tmux("display", "-p", "#{cursor_y}"))
+        check("line29" in rows[y] and "TL:" in rows[23], "after scrolling: cursor row %r, last %r" % (rows[y], rows[23]))
+        tmux("send-keys", "Escape")
+        wait_for("DONE")
+        check(stty(d, "before") == stty(d, "after"), "stty -a unchanged after the door")
+        tmux("kill-server")
+
+        # TERM=dumb: the prompt is there while the program waits.
+        pane(25, "TERM=dumb", "", PROBE, d)
+        screen = wait_for("Press keys, q ends:")
+        check("pid" in screen and "EXIT=" not in screen, "dumb: text shown while the program runs")
+        tmux("send-keys", "x")
+        wait_for("Press keys, q ends: 120")
+        tmux("send-keys", "q")
+        screen = wait_for("DONE")
+        check("bye" in screen, "dumb: the last line at the end")
+        tmux("kill-server")
+
+        # Another program's raw mode left on the terminal is not restored.
+        pane(25, "TERM=xterm-256color", "stty -icanon -echo;", PROBE, d)
+        wait_for("Press keys, q ends:")
+        tmux("send-keys", "q")
+        wait_for("DONE")
+        after = stty(d, "after").split()
+        check("icanon" in after and "echo" in after, "line editing and echo given back")
+        tmux("kill-server")
+    finally:
+        subprocess.run(["tmux", "-L", socket(), "kill-server"], capture_output=True)
+        shutil.rmtree(d, ignore_errors=True)
+    if failures:
+        print("%d failure(s)" % len(failures))
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
