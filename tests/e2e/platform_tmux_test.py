@@ -12,7 +12,9 @@ import tempfile
 import time
 
 PROBE = os.path.abspath(sys.argv[1])
-SOCKET = "kit-platform-e2e-%d" % os.getpid()
+# A server of its own for every pane: a new one on a socket just killed may fail to start.
+SOCKET_BASE = "kit-platform-e2e-%d" % os.getpid()
+SOCKET = SOCKET_BASE
 VGA = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
        (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
        (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
@@ -95,7 +97,9 @@ def cells(line):
 
 def run_probe(env, finish):
     """Starts the probe in a fresh 80x25 pane; finish(dir) ends it; returns what is left."""
+    global SOCKET
     d = tempfile.mkdtemp(prefix="kit-e2e-")
+    SOCKET = "%s-%s" % (SOCKET_BASE, os.path.basename(d))
     tmux("new-session", "-d", "-x", "80", "-y", "25", "-e", env, "bash --norc --noprofile")
     tmux("set-option", "-g", "status", "off")
     tmux("send-keys", "stty -a > %s/before; %s; echo EXIT=$?; stty -a > %s/after; echo DONE" % (d, PROBE, d), "Enter")
