@@ -132,6 +132,7 @@ HostMachine::HostMachine()
     : inputTty_(isatty(STDIN_FILENO) == 1),
       outputTty_(isatty(STDOUT_FILENO) == 1),
       keys_(EscTimeoutMs, !inputTty_) {
+    keys_.onRefused = [this] { bell(); };
     HostTerminalInfo info = describeTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
     colour_ = info.colour;
     terminalSize(info.setup.cols, info.setup.rows);

@@ -85,7 +85,10 @@ void KeyDecoder::clear() {
 
 void KeyDecoder::character(char32_t cp) {
     int code = unicodeToCp437(cp);
-    if (code >= 0) key(static_cast<uint8_t>(code));  // no CP437 glyph: nothing to type
+    if (code >= 0)
+        key(static_cast<uint8_t>(code));
+    else if (onRefused)
+        onRefused();
 }
 
 // Decodes the key at the head of held_ and removes its bytes. When timedOut, nothing

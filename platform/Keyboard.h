@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ public:
     void expire(uint64_t nowMs);
     // Milliseconds until held bytes expire; -1 when nothing is held.
     int msUntilExpiry(uint64_t nowMs) const;
+
+    // Called for a typed character that has no CP437 form: it is refused, not typed.
+    std::function<void()> onRefused;
 
     bool keyWaiting() const { return !keys_.empty(); }
     uint8_t nextKey();  // 0 when none waits

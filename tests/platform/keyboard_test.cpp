@@ -120,6 +120,21 @@ TEST(KeyDecoder, Utf8ToCp437) {
     }
 }
 
+// What has no CP437 form is refused with the bell, once a character, and types nothing.
+TEST(KeyDecoder, CharacterWithoutACp437FormIsRefused) {
+    KeyDecoder d(30);
+    std::vector<int> refusedAt;  // how many keys were typed at each refusal
+    d.onRefused = [&] { refusedAt.push_back(static_cast<int>(d.keyWaiting())); };
+    d.feed("a\xe2\x82\xac", 0);  // a, then a euro sign
+    d.feed("\xf0\x9f\x98", 1);  // an emoji cut between reads
+    d.feed("\x80\xc3\xa9", 2);   // its last byte, then é
+    d.expire(1000);
+    std::vector<int> keys;
+    while (d.keyWaiting()) keys.push_back(d.nextKey());
+    EXPECT_EQ(keys, (std::vector<int>{'a', 0x82}));
+    EXPECT_EQ(refusedAt, (std::vector<int>{1, 1}));
+}
+
 TEST(KeyDecoder, LineFeedIsEnterFromAPipe) {
     EXPECT_EQ(decode({{"a\nb\r\nc\r\r", 0}}, true), (std::vector<int>{'a', 13, 'b', 13, 'c', 13, 13}));
     EXPECT_EQ(decode({{"a\r", 0}, {"\n", 200}}, true), (std::vector<int>{'a', 13}));

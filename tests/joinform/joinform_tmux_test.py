@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""joinform in a real terminal (tmux), as an applicant runs it: every answer typed, accented
+letters included, each question and prompt where it belongs and in its colours; the
+archive opens in unzip and in Python's zipfile and holds VELDRA.APP byte for byte and the
+sample unchanged; TEMP is gone; exit status 0. A character without a CP437 form rings the
+bell and types nothing. Two short runs beside it: " yes" makes nothing, and a TEMP that is
+there already loses nothing."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+JOINFORM = os.path.abspath(sys.argv[1])
+LOGO = os.path.join(sys.argv[2], "VELDRA.ANS")
+failures = []
+runs = 0
+
+
+def socket():
+    return "kit-joinform-e2e-%d-%d" % (os.getpid(), runs)
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", socket(), "-f", "/dev/null", *args],
+                          check=True, capture_output=True, text=True).stdout
+
+
+def start(folder, rows=25):
+    global runs
+    runs += 1
+    tmux("new-session", "-d", "-x", "80", "-y", str(rows),
+         "cd '%s' && env TERM=xterm-256color %s; echo DONE-$?; sleep 30" % (folder, JOINFORM))
+
+
+def screen(colours=False):
+    return tmux("capture-pane", "-p", *(["-e"] if colours else []))
+
+
+def rows():
+    return screen().split("\n")
+
+
+def wait_for(text, seconds=20):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        shown = screen()
+        if text in shown:
+            return shown
+        time.sleep(0.05)
+    raise AssertionError("%r never showed; the pane shows:\n%s" % (text, screen()))
+
+
+def answer(text, then):
+    """Types text and Enter, then waits for what comes next."""
+    if text:
+        tmux("send-keys", "-l", text)
+    tmux("send-keys", "Enter")
+    return wait_for(then)
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def bell_rang():
+    return tmux("display-message", "-p", "#{window_bell_flag}").strip() == "1"
+
+
+SGR_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+def colour_at(row, col):
+    """The PC foreground colour tmux shows at a 1-based row and column. capture-pane -e
+    names only changes, so the colour carries over from the rows above."""
+    fg, bold = 7, False
+    for y, line in enumerate(screen(colours=True).split("\n"), 1):
+        x = 0
+        for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line):
+            if m.group(2) is not None:
+                x += 1
+                if (y, x) == (row, col):
+                    return fg + 8 if bold and fg < 8 else fg
+                continue
+            p = [int(v) if v else 0 for v in m.group(1).split(";")]
+            i = 0
+            while i < len(p):
+                n = p[i]
+                if n == 0:
+                    fg, bold = 7, False
+                elif n == 1:
+                    bold = True
+                elif n == 22:
+                    bold = False
+                elif 30 <= n <= 37:
+                    fg = SGR_TO_PC[n - 30]
+                elif n == 39:
+                    fg = 7
+                elif 90 <= n <= 97:
+                    fg = SGR_TO_PC[n - 90] + 8
+                elif n in (38, 48) and i + 1 < len(p):
+                    i += 2 if p[i + 1] == 5 else 4
+                i += 1
+    return None
+
+
+QUESTIONS = [
+    ("ENTER YOUR FIRST NAME", "Renée"),
+    ("ENTER YOUR LAST NAME", "Muñoz-Çelik"),
+    ("ENTER YOUR ALiAS", "Zoë"),
+    ("WHAT IS YOUR CURRENT ADDRESS", "1 Rue de l'Élysée"),
+    ("WHAT PROVINCE DO YOU LIVE IN", "Québec"),
+    ("WHAT IS YOUR VOICE NUMBER", "555-1234"),
+    ("WHAT IS YOUR DATA NUMBER", "555-9876"),
+    ("WHAT IS YOUR GENDER", "F"),
+    ("ENTER YOUR CORRECT DATE OF BIRTH", "1970-01-01"),
+    ("WHAT IS YOUR CURRENT AGE", "56"),
+]
+ABOUT = ["I draw ANSi with ░▒▓ blocks", "", "ça va, señor", "£5 says I get in", "the end"]
+SAMPLE = bytes(range(256))
+
+
+def full_run(work):
+    os.mkdir(work)
+    shutil.copy(LOGO, os.path.join(work, "VELDRA.ANS"))
+    with open(os.path.join(work, "MYART.ANS"), "wb") as f:
+        f.write(SAMPLE)
+    start(work)
+    try:
+        wait_for("[DO YOU HAVE AN ANSi FOR THE PACK]:")
+        first_row = next(i for i, r in enumerate(rows()) if r.startswith("[DO YOU")) + 1
+        check(colour_at(first_row, 1) == 15 and colour_at(first_row, 2) == 4 and colour_at(first_row, 34) == 15,
+              "the opening question in white brackets around red text")
+        check(colour_at(first_row - 5, 1) == 1, "the welcome text in blue")
+        answer("y", "[ENTER YOUR FIRST NAME]:")
+        check(not bell_rang(), "no bell before anything is refused")
+        # A character without a CP437 form (the emoji) is refused with the bell.
+        tmux("send-keys", "-l", "Ren\U0001F600")
+        wait_for("[ENTER YOUR FIRST NAME]:Ren\n")
+        time.sleep(0.3)
+        check(bell_rang(), "the emoji rings the bell")
+        tmux("send-keys", "BSpace", "BSpace", "BSpace")
+        for i, (question, typed) in enumerate(QUESTIONS):
+            if i + 1 < len(QUESTIONS):
+                shown = answer(typed, "[%s]:" % QUESTIONS[i + 1][0]).split("\n")
+                # Each question on the row below the one before, the answer as typed.
+                check(shown[first_row + i] == "[%s]:%s" % (question, typed), "row %d: %r" % (first_row + i + 1, shown[first_row + i]))
+            else:
+                answer(typed, "Select the ones which")
+        # The menu: B and D chosen, then B unchosen, with bells for other keys.
+        menu = rows()
+        check(menu[5:10] == ["[A] GiF DRAWiNG", "[B] ANSi DRAWiNG", "[C] MOD MAKiNG", "[D] SOFTWARE DESiGN",
+                             "[Q] DONE"], "the menu list on rows 6 to 10")
+        tmux("send-keys", "b", "D", "x", "Up", "B", "a")
+        time.sleep(0.5)
+        check([colour_at(r, 2) for r in (6, 7, 8, 9)] == [9, 1, 1, 9], "A and D chosen show light blue")
+        tmux("send-keys", "Q")
+        wait_for("Heres 5 lines where yah get to tell us")
+        for i, line in enumerate(ABOUT):
+            answer(line, ">" if i + 1 < len(ABOUT) else "WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE?")
+        shown = rows()
+        check(shown[8:13] == [">" + a for a in ABOUT], "the five lines as typed: %r" % shown[8:13])
+        check(colour_at(9, 1) == 9 and colour_at(9, 2) == 1, "light blue > and blue text")
+        answer("..\\MYART.ANS", "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?")
+        answer("RENEE", "DONE-")
+        shown = rows()
+        check("Now Send RENEE to any VELDrA Site, and We'll look over it!" in shown, "the closing message")
+        check("DONE-0" in shown, "exit status 0")
+        prompt = next(r for r in shown if r.startswith("WHERE IS"))
+        check(prompt.index("..\\MYART.ANS") == 55, "the sample's answer starts in column 56")
+    finally:
+        tmux("kill-server")
+
+    check(sorted(os.listdir(work)) == ["MYART.ANS", "RENEE.ZIP", "VELDRA.ANS"],
+          "the starting folder holds the archive and TEMP is gone: %r" % sorted(os.listdir(work)))
+    archive = os.path.join(work, "RENEE.ZIP")
+    t = subprocess.run(["unzip", "-t", archive], capture_output=True, text=True)
+    check(t.returncode == 0 and "No errors detected" in t.stdout, "unzip -t passes: " + t.stdout + t.stderr)
+    with zipfile.ZipFile(archive) as z:
+        check(sorted(z.namelist()) == ["MYART.ANS", "VELDRA.APP"], "the archive's entries: %r" % z.namelist())
+        check(z.read("MYART.ANS") == SAMPLE, "the sample unchanged")
+        app = z.read("VELDRA.APP")
+    a = [typed for _, typed in QUESTIONS]
+    expected = ("NAME    :%s %s\r\nALiAS   :%s\r\nADDRESS :%s\r\nPROViNCE:%s\r\nVOiCE   :%s\r\nDATA    :%s\r\n"
+                "GENDER  :%s\r\nBORN ON :%s\r\nAGE     :%s\r\n\r\nS/HE WiLL BE iNTERRESTED iN CREATiNG:\r\n"
+                "   Gif's\r\n   Programs\r\n\r\nS/HE WROTE ABOUT HERSELF:\r\n" % tuple(a)
+                + "".join(">%s\r\n" % line for line in ABOUT)).encode("cp437")
+    check(app == expected, "VELDRA.APP byte for byte:\n%r\n%r" % (app, expected))
+
+
+def refusal_run(work):
+    os.mkdir(work)
+    shutil.copy(LOGO, os.path.join(work, "VELDRA.ANS"))
+    start(work, rows=24)
+    try:
+        wait_for("[DO YOU HAVE AN ANSi FOR THE PACK]:")
+        shown = answer(" yes", "DONE-")
+        check("Please Obtain one of your good ansi's, then re-run this\nProgram." in shown, "the two-line refusal")
+        check("DONE-0" in shown, "the refusal ends with status 0")
+    finally:
+        tmux("kill-server")
+    check(os.listdir(work) == ["VELDRA.ANS"], "the refusal makes nothing")
+
+
+def temp_there_run(work):
+    os.makedirs(os.path.join(work, "TEMP"))
+    shutil.copy(LOGO, os.path.join(work, "VELDRA.ANS"))
+    with open(os.path.join(work, "TEMP", "KEEP.TXT"), "w") as f:
+        f.write("mine")
+    start(work)
+    try:
+        shown = wait_for("DONE-")
+        check("There is a TEMP here already." in shown, "a TEMP there already is named")
+        check("DONE-1" in shown, "and the run ends with status 1")
+    finally:
+        tmux("kill-server")
+    with open(os.path.join(work, "TEMP", "KEEP.TXT")) as f:
+        check(f.read() == "mine", "nothing of the user's is deleted")
+    check(os.listdir(os.path.join(work, "TEMP")) == ["KEEP.TXT"], "TEMP as it was")
+
+
+def main():
+    if not shutil.which("tmux") or not shutil.which("unzip"):
+        print("tmux or unzip missing")
+        return 77
+    scratch = tempfile.mkdtemp(prefix="kit-joinform-e2e.")
+    try:
+        for run in (full_run, refusal_run, temp_there_run):
+            try:
+                run(os.path.join(scratch, run.__name__))
+            except AssertionError as e:
+                check(False, "%s: %s" % (run.__name__, e))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
