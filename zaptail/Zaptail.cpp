@@ -329,6 +329,9 @@ int zaptailMain(const std::vector<std::string>& args) {
         // the run itself.
         if (!commandsCanName(targetName) || equalsIgnoringCase(targetName, WorkFile) || holds(WorkFile, original))
             fatal("Bad file name", "counting pass");
+        // Two files whose names differ only in letter case are one name to the commands:
+        // the result could not take the file's name back.
+        if (platform::findFiles(targetName).size() > 1) fatal("Bad file name", "counting pass");
         // A rename never replaces: with a backup already there, the file as it was
         // would end up nowhere.
         if (existsAnyKind(BackupFile)) fatal("File already exists", "backup");

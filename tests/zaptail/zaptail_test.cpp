@@ -205,6 +205,8 @@ TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
          "Bad file name in module ZAPTAIL at counting pass", {}},
         {"the working file under another name", {{"KOOL.ANS", kool}, {"TEMPFILE.DAT", "<hard KOOL.ANS>"}}, {"KOOL.ANS"},
          "Bad file name in module ZAPTAIL at counting pass", {}},
+        {"another file of the same name in other letters", {{"kool.ans", kool}, {"KOOL.ANS", "other"}}, {"kool.ans"},
+         "Bad file name in module ZAPTAIL at counting pass", {}},
         {"a name in another directory", {{"ART", "<dir>"}, {"ART/KOOL.ANS", kool}}, {"ART/KOOL.ANS"},
          "Bad file name in module ZAPTAIL at counting pass", {}},
         {"a directory", {{"KOOL.ANS", "<dir>"}}, {"KOOL.ANS"},
