@@ -111,11 +111,10 @@ def trim_real_art(work, name, rows):
     check(files(folder) == {"BACKUP.ANS": original, name: result},
           "%s: result, backup and nothing else: %s" % (name, sorted(os.listdir(folder))))
     check("- Artist   : VELDRA:\nDONE-0" in shown, "%s: the credits end the run" % name)
-    if rows == 25:  # a smaller pane shows the rows around the cursor, the count long gone
-        after = shown[shown.find("Editing ANSi"):]
-        check(re.search(r"^Editing ANSi\n %d *\n" % empty, after) is not None,
-              "%s: count %d after 'Editing ANSi': %r" % (name, empty, after[:40]))
-        check("Now look at the finished release." in after, "%s: the second display" % name)
+    # "Editing ANSi" goes on where the art left the cursor, so not always at a row's start.
+    after = shown[shown.find("Editing ANSi"):]
+    check(re.search(r"^Editing ANSi\n %d *\nNow look at the finished release\.\n" % empty, after) is not None,
+          "%s: count %d after 'Editing ANSi': %r" % (name, empty, after[:60]))
 
 
 def main():
@@ -127,7 +126,7 @@ def main():
         return 77
     work = tempfile.mkdtemp(prefix="zaptail-e2e.")
     try:
-        for name, rows in (("LO-LES4.ANS", 25), ("cl!-al05.ans", 25), ("20fobmain.ans", 24), ("MB4K.ans", 24)):
+        for name, rows in (("LO-LES4.ANS", 25), ("cl!-al05.ans", 25), ("fil-ping.ans", 24), ("SVX-GAME.VII.ans", 24)):
             if os.path.exists(os.path.join(ART, name)):
                 trim_real_art(work, name, rows)
 
