@@ -1,8 +1,9 @@
 #include "AnsiDoor.h"
 
+#include "Ascii.h"
+#include "Cp437.h"
 #include "DosFiles.h"
 #include "Link.h"
-#include "Cp437.h"
 
 namespace ansidoor {
 
@@ -122,7 +123,7 @@ void ansiDoor(const DoorOpening& opening) {
     for (;;) {
         drawMenu(files);
         uint8_t key = getKey();
-        char choice = char(key >= 'a' && key <= 'z' ? key - 32 : key);
+        char choice = platform::asciiUpper(char(key));
         writeLine(std::string(1, choice), 2);
         if (choice == '-') break;
         if (choice >= 'A' && choice < char('A' + files.size())) {

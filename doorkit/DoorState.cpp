@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "Ascii.h"
 #include "DoorKit.h"
 
 namespace doorkit {
@@ -101,12 +102,7 @@ std::string padRight(std::string_view text, int16_t width) {
     return cut(std::move(out));
 }
 
-std::string upcaseText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
+std::string upcaseText(std::string_view text) { return platform::asciiUpper(text); }
 
 std::string numberText(int32_t n) { return std::to_string(n); }
 

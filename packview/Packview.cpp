@@ -1,7 +1,6 @@
 #include "Packview.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bitset>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Ascii.h"
 #include "Cp437.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
@@ -110,14 +110,9 @@ OutputFile createOutput(const std::string& name) {
     OutputFile out;
     // As on DOS, a file whose name differs only in letter case is the one replaced.
     out.name = platform::resolveDosName(name);
-    struct stat st {};
-    out.existed = ::lstat(out.name.c_str(), &st) == 0;
-    out.temp = "." + out.name + ".XXXXXX";
-    out.fd = ::mkstemp(out.temp.data());
+    out.existed = platform::exists(out.name);
+    out.fd = platform::createTempBeside(out.name, out.temp);
     if (out.fd < 0) generalFailure(errno, "emitEntry");
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(out.fd, 0666 & ~mask);
     return out;
 }
 
@@ -227,12 +222,7 @@ std::string decompilePassword() {
     return DefaultPassword;
 }
 
-std::string upperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+std::string upperCase(std::string_view text) { return platform::asciiUpper(text); }
 
 int findSwitch(const std::vector<std::string>& params, std::string_view switchName) {
     int found = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "DosFiles.h"
 #include "PackReader.h"
 #include "PackWriter.h"
 
@@ -217,12 +218,9 @@ int main(int argc, char** argv) {
         offset += s.size;
     }
 
-    std::string temp = output + ".XXXXXX";
-    int out = ::mkstemp(temp.data());
+    std::string temp;
+    int out = platform::createTempBeside(output, temp);
     if (out < 0) fail(systemText(output));
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(out, 0666 & ~mask);
 
     std::string head = packHead(header, key, records, static_cast<uint8_t>(endHotKey));
     std::string problem;

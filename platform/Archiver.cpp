@@ -1,6 +1,5 @@
 #include "Archiver.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 
@@ -8,11 +7,6 @@
 namespace platform {
 
 namespace {
-
-bool sameFile(const struct stat& a, const std::string& path) {
-    struct stat b{};
-    return stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 std::string zipComplaint(zip_t* za) { return zip_error_strerror(zip_get_error(za)); }
 
@@ -34,12 +28,10 @@ std::string archivePathFor(std::string_view dosName) {
 
 ArchiveResult addToArchive(const std::string& archivePath, const std::vector<FoundFile>& files) {
     ArchiveResult result;
-    struct stat archiveStat{};
-    bool archiveExists = stat(archivePath.c_str(), &archiveStat) == 0;
-
+    // The archive never takes itself in.
     std::vector<const FoundFile*> toAdd;
     for (const FoundFile& f : files)
-        if (!archiveExists || !sameFile(archiveStat, f.path)) toAdd.push_back(&f);
+        if (!sameFile(archivePath, f.path)) toAdd.push_back(&f);
     if (toAdd.empty()) {
         result.complaint = "Nothing to do!";
         return result;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "Archiver.h"
+#include "Ascii.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
@@ -57,12 +57,6 @@ struct CommandIo {
 
 using Args = std::vector<std::string>;
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view s) {
@@ -94,19 +88,9 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool exists(const std::string& path) {
-    struct stat st{};
-    return lstat(path.c_str(), &st) == 0;
-}
-
 bool isRegularFile(const std::string& path) {
     struct stat st{};
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // A folder opened by its host path without following a symbolic link in any part: DOS had
@@ -144,16 +128,6 @@ bool wantNames(const Args& a, size_t n, const CommandIo& io) {
         return false;
     }
     return true;
-}
-
-// A rename that never replaces an existing file.
-int renameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the no-replace rename: a link cannot replace either.
-    if (link(from.c_str(), to.c_str()) != 0) return errno;
-    unlink(from.c_str());
-    return 0;
 }
 
 void typeCommand(const Args& a, CommandIo& io) {
@@ -239,7 +213,7 @@ void delCommand(const Args& a, CommandIo& io) {
         io.out("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
         std::string answer = io.answer();
         std::string_view t = trim(answer);
-        if (t.empty() || std::toupper(static_cast<unsigned char>(t[0])) != 'Y') {
+        if (t.empty() || asciiUpper(t[0]) != 'Y') {
             close(dirFd);
             return;
         }
@@ -283,16 +257,13 @@ int copyInto(const FoundFile& src) {
     if (in < 0) return errno;
     struct stat st{};
     fstat(in, &st);
-    char tmpl[] = ".copy.XXXXXX";
-    int out = mkstemp(tmpl);
+    std::string tmpl;
+    int out = createTempBeside(src.name, tmpl);
     if (out < 0) {
         int err = errno;
         close(in);
         return err;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(out, 0666 & ~mask);
     int err = 0;
     char buf[65536];
     for (;;) {
@@ -319,7 +290,7 @@ int copyInto(const FoundFile& src) {
     }
     if (close(out) != 0 && !err) err = errno;
     if (!err) err = renameNoReplace(tmpl, src.name);
-    if (err) unlink(tmpl);
+    if (err) unlink(tmpl.c_str());
     return err;
 }
 
@@ -392,7 +363,7 @@ void archiveCommand(const Args& a, CommandIo& io) {
         io.line(r.complaint);
         return;
     }
-    io.line((existed ? "Updating ZIP: " : "Creating ZIP: ") + upper(lastPartOf(archive)));
+    io.line((existed ? "Updating ZIP: " : "Creating ZIP: ") + asciiUpper(lastPartOf(archive)));
     for (const std::string& n : r.added) io.line("  Adding: " + n);
 }
 
@@ -443,7 +414,7 @@ const Builtin* findProgram(const std::string& word) {
 
 // DOS lets a directory command run straight into its name: "cd..", "cd\", "md\x".
 void splitGluedCommand(Args& w) {
-    std::string first = upper(w[0]);
+    std::string first = asciiUpper(w[0]);
     for (const char* cmd : {"CHDIR", "MKDIR", "RMDIR", "CD", "MD", "RD"}) {
         size_t n = std::char_traits<char>::length(cmd);
         if (first.size() > n && first.compare(0, n, cmd) == 0 && (first[n] == '.' || first[n] == '\\')) {
@@ -457,7 +428,7 @@ void splitGluedCommand(Args& w) {
 bool startsWithWord(std::string_view s, std::string_view word) {
     if (s.size() < word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(s[i])) != word[i]) return false;
+        if (asciiUpper(s[i]) != word[i]) return false;
     return s.size() == word.size() || isBlank(s[word.size()]) || s[word.size()] == '|';
 }
 
@@ -465,7 +436,7 @@ bool startsWithWord(std::string_view s, std::string_view word) {
 bool takeNulRedirect(std::string_view& s) {
     constexpr std::string_view nul = ">NUL";
     if (s.size() < nul.size() + 1 || !isBlank(s[s.size() - nul.size() - 1])) return false;
-    if (upper(s.substr(s.size() - nul.size())) != nul) return false;
+    if (asciiUpper(s.substr(s.size() - nul.size())) != nul) return false;
     s = trim(s.substr(0, s.size() - nul.size()));
     return true;
 }
@@ -523,7 +494,7 @@ void runCommandLine(std::string_view line) {
     } else {
         Args w = words(rest);
         splitGluedCommand(w);
-        std::string word = upper(w[0]);
+        std::string word = asciiUpper(w[0]);
         Args args(w.begin() + 1, w.end());
         if (const Builtin* b = findBuiltin(word))
             b->run(args, io);

@@ -6,17 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+
+#include "Ascii.h"
 
 namespace platform {
 
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat st{};
-    return lstat(path.c_str(), &st) == 0;
-}
 
 std::string join(const std::string& dir, std::string_view part) {
     if (dir.empty()) return std::string(part);
@@ -37,12 +33,6 @@ bool listDirectory(const std::string& dir, std::vector<std::string>& names) {
     return true;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
 // One part of a name: "*" takes the rest of the part, whatever follows it in the pattern
 // (A*B.ANS is A*.ANS, as in DOS); "?" one character or nothing at the end.
 bool matchPart(std::string_view pat, std::string_view s) {
@@ -56,7 +46,7 @@ bool matchPart(std::string_view pat, std::string_view s) {
             return rest == std::string_view::npos || pat[rest] == '*';
         }
         if (i >= s.size()) return false;
-        if (std::toupper(static_cast<unsigned char>(pat[i])) != std::toupper(static_cast<unsigned char>(s[i]))) return false;
+        if (asciiUpper(pat[i]) != asciiUpper(s[i])) return false;
     }
 }
 
@@ -183,6 +173,37 @@ int openDos(std::string_view dosName, int flags, unsigned mode) {
         return -1;
     }
     if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool exists(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the no-replace rename: a hard link cannot replace either.
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    unlink(from.c_str());
+    return 0;
+}
+
+int createTempBeside(const std::string& target, std::string& tempPath) {
+    std::string dir = directoryOf(target);
+    std::string name = "." + lastPartOf(target) + ".XXXXXX";
+    tempPath = target.find('/') == std::string::npos ? name : dir + "/" + name;
+    int fd = mkostemp(tempPath.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     return fd;
 }
 

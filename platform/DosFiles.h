@@ -46,4 +46,16 @@ int dosOpenError(std::string_view dosName, int err);
 // without waiting on it. On failure returns -1 with errno set as dosOpenError gives it.
 int openDos(std::string_view dosName, int flags, unsigned mode = 0666);
 
+// Host files, for the commands and the programs alike.
+// Something (file, folder, link, device) stands at path; a link is not followed.
+bool exists(const std::string& path);
+// Both paths name one file (links followed); false when either is missing.
+bool sameFile(const std::string& a, const std::string& b);
+// Renames from to to, never replacing what stands at to. 0, or the errno.
+int renameNoReplace(const std::string& from, const std::string& to);
+// A new empty file beside target, under a hidden name of its own, with the mode a new file
+// gets (0666 less the umask), so that it can be renamed into target's place when whole.
+// Returns its descriptor and sets tempPath; -1 with errno set when it cannot be made.
+int createTempBeside(const std::string& target, std::string& tempPath);
+
 }  // namespace platform

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
+#include "Ascii.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
@@ -86,18 +86,7 @@ bool holdsUnchanged(std::string_view dosName, const FileId& id) {
            st.st_mtim.tv_nsec == id.mtime.tv_nsec;
 }
 
-bool existsAnyKind(std::string_view dosName) {
-    struct stat st{};
-    return lstat(platform::resolveDosName(dosName).c_str(), &st) == 0;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool existsAnyKind(std::string_view dosName) { return platform::exists(platform::resolveDosName(dosName)); }
 
 // Lines as DOS text files have them: a CR ends a line, an LF right after it belongs to
 // that end, any other LF is part of the line; the first Ctrl-Z ends the file. A line of
@@ -327,7 +316,7 @@ int zaptailMain(const std::vector<std::string>& args) {
             fatal("Path/File access error", "counting pass");
         // The working file and the backup cannot be trimmed: both names are taken by
         // the run itself.
-        if (!commandsCanName(targetName) || equalsIgnoringCase(targetName, WorkFile) || holds(WorkFile, original))
+        if (!commandsCanName(targetName) || platform::equalsIgnoringCase(targetName, WorkFile) || holds(WorkFile, original))
             fatal("Bad file name", "counting pass");
         // Two files whose names differ only in letter case are one name to the commands:
         // the result could not take the file's name back.

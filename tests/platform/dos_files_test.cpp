@@ -111,3 +111,58 @@ TEST(DosFiles, OpenReportsDosReasons) {
         }
     }
 }
+
+TEST(DosFiles, HostFileHelpers) {
+    ScratchDir dir;
+    std::filesystem::create_directories("Sub");
+    ScratchDir::write("A", "first");
+    ScratchDir::write("B", "second");
+    ASSERT_EQ(link("A", "A.HARD"), 0);
+    ASSERT_EQ(symlink("A", "A.LINK"), 0);
+    ASSERT_EQ(symlink("NOWHERE", "DANGLING"), 0);
+
+    EXPECT_TRUE(exists("A"));
+    EXPECT_TRUE(exists("Sub"));
+    EXPECT_TRUE(exists("DANGLING"));  // the link itself stands there
+    EXPECT_FALSE(exists("C"));
+
+    EXPECT_TRUE(sameFile("A", "A.HARD"));
+    EXPECT_TRUE(sameFile("A.LINK", "A"));
+    EXPECT_TRUE(sameFile("Sub/../A", "A"));
+    EXPECT_FALSE(sameFile("A", "B"));
+    EXPECT_FALSE(sameFile("C", "C"));
+
+    // Never replaces: both files keep their bytes.
+    EXPECT_EQ(renameNoReplace("A", "B"), EEXIST);
+    EXPECT_EQ(ScratchDir::read("A"), "first");
+    EXPECT_EQ(ScratchDir::read("B"), "second");
+    EXPECT_EQ(renameNoReplace("A", "Sub/C"), 0);
+    EXPECT_FALSE(exists("A"));
+    EXPECT_EQ(ScratchDir::read("Sub/C"), "first");
+    EXPECT_EQ(renameNoReplace("MISSING", "D"), ENOENT);
+}
+
+TEST(DosFiles, TemporaryFileBesideItsTarget) {
+    ScratchDir dir;
+    std::filesystem::create_directories("Sub");
+    mode_t old = umask(027);
+    std::string temp;
+    int fd = createTempBeside("Sub/OUT.ANS", temp);
+    umask(old);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(temp.rfind("Sub/.OUT.ANS.", 0), 0u) << temp;
+    struct stat st{};
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_size, 0);
+    close(fd);
+    EXPECT_EQ(ScratchDir::list("Sub"), lastPartOf(temp));
+
+    std::string here;
+    int fd2 = createTempBeside("OUT.ANS", here);
+    ASSERT_GE(fd2, 0);
+    close(fd2);
+    EXPECT_EQ(here.find('/'), std::string::npos) << here;
+    EXPECT_EQ(createTempBeside("Missing/OUT.ANS", temp), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
