@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AnsiDoor.h"
+#include "ScratchDir.h"
 #include "door_testing.h"
 
 using namespace doorkit;
@@ -22,19 +23,8 @@ namespace {
 constexpr int Second = 1000;
 
 // A fresh folder made current for the test, with the screens it is given.
-struct Folder {
-    fs::path dir = fs::temp_directory_path() / ("ansidoor-" + std::to_string(getpid()));
-    fs::path previous = fs::current_path();
-    Folder() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    ~Folder() {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+struct Folder : ScratchDir {
+    fs::path dir = root;
     void add(const std::string& name, const std::string& bytes = "") {
         std::ofstream(dir / name, std::ios::binary) << bytes;
     }

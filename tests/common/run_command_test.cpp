@@ -8,7 +8,7 @@
 #include "HeadlessMachine.h"
 #include "RunCommand.h"
 #include "../platform/dos_rows.h"
-#include "../platform/dos_scratch.h"
+#include "ScratchDir.h"
 
 using platform::HeadlessMachine;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScratchDir.h"
 #include "door_testing.h"
 
 using namespace doorkit;
@@ -170,16 +171,11 @@ TEST(ArtWriters, NothingLocalWithLocalOutputOff) {
 
 // A file of the given bytes in a fresh folder.
 struct ArtFile {
-    fs::path dir = fs::temp_directory_path() / ("ansitext-" + std::to_string(getpid()));
+    ScratchDir scratch{ScratchDir::Stay};
+    fs::path dir = scratch.root;
     fs::path path;
-    explicit ArtFile(const std::string& bytes, const char* name = "ART.ANS") {
-        fs::create_directories(dir);
-        path = dir / name;
+    explicit ArtFile(const std::string& bytes, const char* name = "ART.ANS") : path(dir / name) {
         std::ofstream(path, std::ios::binary) << bytes;
-    }
-    ~ArtFile() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
 };
 

@@ -11,7 +11,7 @@
 #include "HeadlessMachine.h"
 #include "Joinform.h"
 #include "../platform/dos_rows.h"
-#include "../platform/dos_scratch.h"
+#include "ScratchDir.h"
 
 using platform::HeadlessMachine;
 namespace fs = std::filesystem;

@@ -14,6 +14,7 @@
 
 #include "PackReader.h"
 #include "PackWriter.h"
+#include "ScratchDir.h"
 
 namespace packtest {
 
@@ -52,32 +53,6 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// Makes a fresh directory and works in it for the test's lifetime.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char pattern[] = "/tmp/packtest.XXXXXX";
-        path_ = mkdtemp(pattern);
-        char cwd[PATH_MAX];
-        old_ = getcwd(cwd, sizeof cwd);
-        if (chdir(path_.c_str()) != 0) std::abort();
-    }
-    ~ScratchDir() {
-        if (chdir(old_.c_str()) != 0) std::abort();
-        std::filesystem::remove_all(path_);
-    }
-    const std::string& path() const { return path_; }
-    // Names in the directory, sorted.
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string path_;
-    std::string old_;
-};
+using ::ScratchDir;
 
 }  // namespace packtest

@@ -7,7 +7,7 @@
 #include "Archiver.h"
 #include "DosFiles.h"
 #include "dos_rows.h"
-#include "dos_scratch.h"
+#include "ScratchDir.h"
 
 using namespace platform;
 

@@ -8,7 +8,7 @@
 #include "HeadlessMachine.h"
 #include "KitPaths.h"
 #include "dos_rows.h"
-#include "dos_scratch.h"
+#include "ScratchDir.h"
 
 using namespace platform;
 

@@ -8,7 +8,7 @@
 
 #include "DosFiles.h"
 #include "ErrorReport.h"
-#include "dos_scratch.h"
+#include "ScratchDir.h"
 
 using namespace platform;
 

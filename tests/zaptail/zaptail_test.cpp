@@ -15,7 +15,7 @@
 
 #include "HeadlessMachine.h"
 #include "Zaptail.h"
-#include "../platform/dos_scratch.h"
+#include "ScratchDir.h"
 
 namespace {
 

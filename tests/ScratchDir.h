@@ -1,5 +1,6 @@
-// A temporary directory that a test works in: the test's current directory while it
-// lives, removed with everything in it afterwards.
+// A temporary folder for one test, removed with everything in it afterwards. By default
+// it is also the test's current directory while it lives; ScratchDir(ScratchDir::Stay)
+// leaves the current directory alone.
 #pragma once
 
 #include <unistd.h>
@@ -16,16 +17,13 @@
 struct ScratchDir {
     std::filesystem::path root;
     std::filesystem::path oldCwd;
+    bool entered = true;
 
-    ScratchDir() {
-        oldCwd = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kitdos.XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        root = tmpl;
-        std::filesystem::current_path(root);
-    }
+    enum StayWhereYouAre { Stay };
+    ScratchDir() : ScratchDir(true) {}
+    explicit ScratchDir(StayWhereYouAre) : ScratchDir(false) {}
     ~ScratchDir() {
-        std::filesystem::current_path(oldCwd);
+        if (entered) std::filesystem::current_path(oldCwd);
         std::error_code ec;
         std::filesystem::permissions(root, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
@@ -34,7 +32,16 @@ struct ScratchDir {
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    // Paths are relative to the current directory unless absolute.
+    std::string path() const { return root.string(); }
+    std::filesystem::path operator/(const std::string& name) const { return root / name; }
+    // The names in the folder, sorted.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(root)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     static void write(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }
@@ -65,5 +72,14 @@ struct ScratchDir {
         std::string out;
         for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
         return out;
+    }
+
+private:
+    explicit ScratchDir(bool enter) : entered(enter) {
+        oldCwd = std::filesystem::current_path();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kitdos.XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        root = tmpl;
+        if (entered) std::filesystem::current_path(root);
     }
 };
