@@ -13,7 +13,7 @@ LinkChannel* installed = nullptr;
 
 // While the door waits for the caller, the operator's screen still moves.
 constexpr uint64_t PaintEveryMs = 33;
-constexpr int RoomWaitMs = 100;
+constexpr int RoomWaitMs = 33;
 
 }  // namespace
 
@@ -44,6 +44,8 @@ void sendBytes(std::string_view bytes) {
         watchCallerWhileSending();
         channel.waitForRoom(RoomWaitMs);
     }
+    // The wait may have ended because the caller hung up.
+    watchCallerWhileSending();
 }
 
 void sendByte(uint8_t byte) {

@@ -24,9 +24,6 @@ namespace {
 constexpr int EscTimeoutMs = 50;
 // A frame: the screen is painted at least this often while output flows.
 constexpr uint64_t FrameMs = 33;
-// A program that asks keyWaiting() this often in a row without waiting is spinning;
-// from then on each empty answer waits a millisecond for input.
-constexpr int SpinLimit = 1000;
 
 // What a signal handler needs, kept where it can reach it without locks. The exit
 // sequence is double-buffered: the handler reads the slot not being written.
@@ -276,17 +273,11 @@ bool HostMachine::keyWaiting() {
     if (detached_) return false;
     present();
     if (!keys_.keyWaiting() && !inputEnded_) pump(0, {});
-    if (keys_.keyWaiting()) {
-        idlePolls_ = 0;
-        return true;
-    }
-    if (++idlePolls_ > SpinLimit && !inputEnded_) pump(1, {});
     return keys_.keyWaiting();
 }
 
 uint8_t HostMachine::readKey() {
     present();
-    idlePolls_ = 0;
     while (!keys_.keyWaiting()) {
         // No keyboard left to wait for (input ended, or handed to the caller): the run
         // cannot go on, and waiting would hang.
@@ -309,7 +300,6 @@ void HostMachine::flushKeys() {
 
 bool HostMachine::waitForInput(int ms, std::span<const int> fds) {
     present();
-    idlePolls_ = 0;
     uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
     for (;;) {
         if (!detached_ && keys_.keyWaiting()) return true;
@@ -325,7 +315,6 @@ bool HostMachine::waitForInput(int ms, std::span<const int> fds) {
 // when the program ends without reading it. Input that has ended ends no wait.
 bool HostMachine::waitForKeyPress(int ms) {
     present();
-    idlePolls_ = 0;
     if (!detached_ && keys_.keyWaiting()) return true;
     bool listening = !detached_ && !inputEnded_;
     uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
@@ -346,7 +335,6 @@ bool HostMachine::waitForKeyPress(int ms) {
 
 void HostMachine::delay(int ms) {
     present();
-    idlePolls_ = 0;
     uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
     for (uint64_t now = millis(); now < deadline; now = millis()) {
         poll(nullptr, 0, static_cast<int>(deadline - now));  // keys typed meanwhile wait

@@ -62,7 +62,6 @@ private:
     uint64_t lastPaintMs_ = 0;
     bool started_ = false, detached_ = false, outputGone_ = false, inputEnded_ = false;
     bool inputRanOut_ = false;
-    int idlePolls_ = 0;  // keyWaiting() asked in a row without a key
     Terminal terminal_;
     TextTranscript transcript_;
     LineStream lines_;

@@ -1,0 +1,174 @@
+// The door and a caller who reads slowly, stops reading or waits: on the in-memory caller
+// and the headless machine's clock.
+#include <gtest/gtest.h>
+
+#include "Link.h"
+#include "door_testing.h"
+
+using namespace doorkit;
+using doorkit::testing::fakeChannel;
+using doorkit::testing::runDoorProgram;
+using doorkit::testing::runDoorToEnd;
+using platform::HeadlessMachine;
+
+namespace {
+
+const std::string Line(79, '#');
+
+bool onScreen(const platform::Screen& s, const std::string& text) {
+    for (int row = 1; row <= platform::Screen::Rows; ++row)
+        if (s.rowText(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+void openLinkedDoor(int32_t timeLimit) { initDoor(1, 38400, "Ann", "", timeLimit, EmulationMode::Ansi, 25); }
+
+}  // namespace
+
+// 28 KB to a caller who takes 3 KB a second: the door keeps at most OutputAhead bytes
+// ahead of the caller, and the operator's screen is painted all the while.
+TEST(SlowCaller, TheDoorKeepsPaceWithTheCallerAndTheLocalScreenMoves) {
+    HeadlessMachine m;
+    size_t mostAhead = 0;
+    uint64_t started = 0, finished = 0;
+    int presentsDuring = 0;
+    runDoorProgram(m, [&] {
+        openLinkedDoor(3600);
+        fakeChannel().readBytesPerSecond = 3000;
+        started = m.millis();
+        int presentsBefore = m.presents();
+        for (int i = 0; i < 350; ++i) {
+            writeLine(Line, 1);
+            mostAhead = std::max(mostAhead, fakeChannel().queued());
+        }
+        finished = m.millis();
+        presentsDuring = m.presents() - presentsBefore;
+    });
+    size_t total = 350 * (Line.size() + 2);
+    EXPECT_EQ(fakeChannel().sent.size(), total);
+    EXPECT_LE(mostAhead, OutputAhead);
+    // What the caller could not take at once took its time, and only that.
+    uint64_t wanted = (total - OutputAhead) * 1000 / 3000;
+    EXPECT_GE(finished - started, wanted - 100);
+    EXPECT_LE(finished - started, wanted + 200);
+    // At least 30 paints a second while the door waited for the caller.
+    EXPECT_GE(presentsDuring, int(wanted / 1000 * 30));
+    EXPECT_EQ(m.screen().rowText(m.screen().cursorY() - 1), Line) << "the local screen got every line";
+}
+
+// A caller who stops reading is still timed: the limits count while output waits.
+TEST(StoppedCaller, TheLimitsEndTheDoorWhileItsOutputWaits) {
+    struct Case {
+        const char* name;
+        uint16_t inactivityLimit;
+        int32_t timeLimit;
+        uint64_t endsAtMs;  // after the door opened
+        const char* message;
+    };
+    const Case cases[] = {
+        {"inactivity", 30, 3600, 30000, "* Keyboard inactivity timeout!"},
+        {"time limit", 0, 45, 45000, "* Daily time limit has been exceeded!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMachine m;
+        uint64_t opened = 0, ended = 0;
+        int code = runDoorToEnd(m, [&] {
+            door().onExit = [&] { ended = m.millis(); };
+            door().inactivityLimit = c.inactivityLimit;
+            door().minuteWarned = true;  // the last minute's warning is not what this shows
+            openLinkedDoor(c.timeLimit);
+            opened = m.millis();
+            fakeChannel().readBytesPerSecond = 0;
+            for (;;) writeLine(Line, 1);
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_GE(ended - opened, c.endsAtMs);
+        EXPECT_LT(ended - opened, c.endsAtMs + 1000);
+        EXPECT_TRUE(onScreen(m.screen(), c.message));
+        // The farewell is queued for the caller behind what they never read.
+        EXPECT_NE(fakeChannel().sent.rfind(c.message), std::string::npos);
+        EXPECT_EQ(fakeChannel().calls.back(), "close");
+    }
+}
+
+TEST(StoppedCaller, AHangUpWhileOutputWaitsEndsTheDoorAsALostCarrier) {
+    HeadlessMachine m;
+    uint64_t ended = 0;
+    runDoorToEnd(m, [&] {
+        door().onExit = [&] { ended = m.millis(); };
+        openLinkedDoor(3600);
+        fakeChannel().readBytesPerSecond = 0;
+        fakeChannel().carrierLostAtMs = int64_t(m.millis()) + 5000;
+        for (;;) writeLine(Line, 1);
+    });
+    EXPECT_LT(ended, 1000u + 5000u + 200u);
+    EXPECT_FALSE(door().online);
+    EXPECT_TRUE(onScreen(m.screen(), "* Lost Carrier!"));
+}
+
+// Waiting for a key, the door wakes when the status line's clock moves, once a second,
+// and not in between.
+TEST(Waiting, TheDoorWakesOnceASecondWhileItWaitsForAKey) {
+    for (int baud : {0, 38400}) {
+        SCOPED_TRACE(baud);
+        HeadlessMachine m;
+        m.pause(60000);
+        m.type("k");
+        int presents = 0;
+        runDoorProgram(m, [&] {
+            initDoor(1, baud, "Ann", "", 3600, EmulationMode::Ansi, 25);
+            int before = m.presents();
+            EXPECT_EQ(getKey(), 'k');
+            presents = m.presents() - before;
+        });
+        EXPECT_GE(presents, 59);
+        EXPECT_LE(presents, 62);
+    }
+}
+
+// One pass as the program asks for it: with time slicing off it returns at once, with it
+// on it gives back a moment only; a key from the caller is taken without waiting.
+TEST(Waiting, OnePassWithoutWaitingForAKey) {
+    struct Case {
+        const char* name;
+        bool timeSlicing;
+        bool callerTyped;
+        uint8_t key;
+        uint64_t mostMs;
+    };
+    const Case cases[] = {
+        {"slicing off, nothing typed", false, false, 0, 0},
+        {"slicing on, nothing typed", true, false, 0, 10},
+        {"slicing off, a caller's key", false, true, 'q', 0},
+        {"slicing on, a caller's key", true, true, 'q', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMachine m;
+        runDoorProgram(m, [&] {
+            openLinkedDoor(3600);
+            door().waitForKey = false;
+            door().timeSlicing = c.timeSlicing;
+            if (c.callerTyped) fakeChannel().type("q");
+            uint64_t before = m.millis();
+            EXPECT_EQ(getKey(), c.key);
+            EXPECT_LE(m.millis() - before, c.mostMs);
+        });
+    }
+}
+
+// A paste of 10 KB reaches the door key after key with no wait between them.
+TEST(Waiting, ACallersPasteIsTakenWithoutWaits) {
+    HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        openLinkedDoor(3600);
+        std::string paste(10000, 'p');
+        fakeChannel().type(paste);
+        uint64_t before = m.millis();
+        std::string got;
+        while (got.size() < paste.size()) got += char(getKey());
+        EXPECT_EQ(got, paste);
+        EXPECT_EQ(m.millis(), before);
+    });
+}
