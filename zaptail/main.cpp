@@ -9,5 +9,10 @@ int main(int argc, char** argv) {
     // A file size limit must read as a full disk, not kill the run between its steps.
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return platform::runMain([&] { return zaptail::zaptailMain(args); });
+    return platform::runMain([&] {
+        // A reader of the output that goes away (| head) must not end the run between
+        // its renames: it goes on to its end unseen.
+        std::signal(SIGPIPE, SIG_IGN);
+        return zaptail::zaptailMain(args);
+    });
 }

@@ -151,11 +151,27 @@ def main():
               "a second run is refused: %r" % shown[-200:])
         check(files(folder) == before, "a refused run changes nothing")
 
+        vanishing_reader(work)
         full_disk(work)
     finally:
         subprocess.run(["umount", os.path.join(work, "full")], capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
+
+
+def vanishing_reader(work):
+    """zaptail NAME | head -1: the reader goes away at once, the run still ends as it should."""
+    folder = os.path.join(work, "head")
+    os.mkdir(folder)
+    name = "LO-LES4.ANS"
+    shutil.copyfile(os.path.join(ART, name), os.path.join(folder, name))
+    original = open(os.path.join(folder, name), "rb").read()
+    run = subprocess.Popen([ZAPTAIL, name], cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+    run.stdout.readline()
+    run.stdout.close()
+    check(run.wait(timeout=20) == 0, "exit status 0 when the reader goes away")
+    check(files(folder) == {"BACKUP.ANS": original, name: expected(original)[0]},
+          "the run ends as it should unseen: %s" % sorted(os.listdir(folder)))
 
 
 def full_disk(work):
