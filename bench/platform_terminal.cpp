@@ -1,9 +1,27 @@
-// What the presenter costs: bytes for one changed cell on a full screen (the goal is
-// under 64), and the time to paint a full screen of changed cells.
+// What the presenter costs: bytes for one changed cell on a full screen (goals: 16 with
+// the 16 colours, 40 with 24-bit colour), the time to paint a full screen of changed
+// cells, and anstype showing real art on a pseudo-terminal against iconv writing the same
+// file's glyphs there (goal: within 1.5 times its time).
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "Screen.h"
 #include "Terminal.h"
+#include "ansi_sides.h"
 
 using platform::ColourDepth;
 using platform::Screen;
@@ -35,8 +53,10 @@ void oneChangedCell(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
         ++i;
     }
-    state.counters["bytes_per_cell"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(i));
+    double perCell = static_cast<double>(bytes) / static_cast<double>(i);
+    state.counters["bytes_per_cell"] = benchmark::Counter(perCell);
     state.counters["most_bytes"] = static_cast<double>(most);
+    state.counters["goal_bytes"] = depth == ColourDepth::TrueColour ? 40 : 16;
     if (most >= 64) state.SkipWithError("one changed cell cost 64 bytes or more");
 }
 BENCHMARK(oneChangedCell)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(static_cast<int>(ColourDepth::Sixteen));
@@ -59,6 +79,93 @@ void fullScreenPaint(benchmark::State& state) {
     state.counters["bytes_per_paint"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(n));
 }
 BENCHMARK(fullScreenPaint)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(static_cast<int>(ColourDepth::Sixteen));
+
+// The shared art as anstype would show it: each file up to its Ctrl-Z (SAUCE stays
+// hidden), repeated to at least minBytes, in a file of its own.
+std::string artFile(size_t minBytes) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(ansibench::sharedArtDir(), ec)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (e.is_regular_file() && ext == ".ans") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string once;
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::string art(std::istreambuf_iterator<char>(in), {});
+        once += art.substr(0, art.find('\x1a'));
+        once += "\x1b[0m\r\n";
+    }
+    if (once.empty()) return "";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : (fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp")) +
+                       "/anstype-bench-" + std::to_string(getpid()) + ".ans";
+    std::ofstream out(path, std::ios::binary);
+    for (size_t n = 0; n < minBytes; n += once.size()) out << once;
+    return path;
+}
+
+// Runs argv on a fresh 80x25 pseudo-terminal, its controlling terminal, reading all it
+// writes as a terminal would; returns the wall time in seconds, or -1.
+double secondsOnAPty(const std::vector<std::string>& args) {
+    int master = -1, slave = -1;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return -1;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+        close(master);
+        close(slave);
+        setenv("TERM", "xterm-256color", 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(slave);
+    std::vector<char> buf(1 << 16);
+    while (read(master, buf.data(), buf.size()) > 0) {
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+void anstypeAgainstIconvOnAPty(benchmark::State& state) {
+    std::string file = artFile(32u << 20);
+    if (file.empty()) {
+        state.SkipWithError("no shared art");
+        return;
+    }
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        double a = secondsOnAPty({ANSTYPE_BIN, file});
+        double b = secondsOnAPty({"iconv", "-f", "CP437", "-t", "UTF-8", file});
+        if (a < 0 || b < 0) {
+            state.SkipWithError("anstype or iconv failed");
+            break;
+        }
+        ours += a;
+        theirs += b;
+    }
+    std::remove(file.c_str());
+    state.counters["anstype_s"] = ours / static_cast<double>(state.iterations());
+    state.counters["iconv_s"] = theirs / static_cast<double>(state.iterations());
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["goal_ratio"] = 1.5;
+}
+BENCHMARK(anstypeAgainstIconvOnAPty)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -227,9 +227,17 @@ void Terminal::cell(int col, int row, Cell c, std::string& out) {
 // fresh blank line (no old) the cells that show anything.
 void Terminal::writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out) {
     int cols = std::min(setup_.cols, Screen::Cols);
+    const Glyphs& g = glyphs();
+    bool mono = setup_.colours == ColourDepth::Mono;
     for (int col = 1; col <= cols; ++col) {
         Cell c = cells[col - 1];
         if (old ? old[col - 1].known && old[col - 1].cell == c : blankCell(c)) continue;
+        // The common case of a run of text: in place, in the pen's colour.
+        if (col == curCol_ && termRow == curRow_ && penKnown_ && c.attr == pen_ && !mono && col < setup_.cols) {
+            g.append(out, c.ch);
+            ++curCol_;
+            continue;
+        }
         // A short run of unchanged cells in the pen's colour costs less than a move.
         int gap = col - curCol_;
         if (curRow_ == termRow && curCol_ > 0 && gap > 0 && gap <= 3 && penKnown_) {
@@ -325,7 +333,8 @@ void Terminal::placeView(const Screen& s) {
 
 std::string Terminal::paint(const Screen& s) {
     std::string out;
-    if (started_ && !clearPending_ && s.changes() == paintedChanges_ && s.fullScreenScrolls() == scrolls_ &&
+    if (started_ && !clearPending_ && &s == paintedScreen_ && s.changes() == paintedChanges_ &&
+        s.fullScreenScrolls() == scrolls_ &&
         s.cursorCol() == paintedCursorCol_ && s.cursorRow() == paintedCursorRow_ &&
         s.cursorVisible == paintedCursorVisible_)
         return out;
@@ -377,7 +386,7 @@ std::string Terminal::paint(const Screen& s) {
         cursorShown_ = show;
     }
 
-    if (s.changes() != paintedChanges_) {
+    if (s.changes() != paintedChanges_ || &s != paintedScreen_) {
         int lastUsed = 0;
         for (int row = Screen::Rows; row >= 1 && lastUsed == 0; --row)
             for (int col = 1; col <= Screen::Cols; ++col)
@@ -388,6 +397,7 @@ std::string Terminal::paint(const Screen& s) {
         lastUsed_ = lastUsed;
     }
     paintedChanges_ = s.changes();
+    paintedScreen_ = &s;
     paintedCursorCol_ = s.cursorCol();
     paintedCursorRow_ = s.cursorRow();
     paintedCursorVisible_ = s.cursorVisible;

@@ -80,6 +80,7 @@ private:
     int cursorShown_ = -1;         // -1 unknown
     // What the last paint saw, so that a paint with nothing changed sends nothing.
     uint64_t paintedChanges_ = ~0ull;
+    const Screen* paintedScreen_ = nullptr;
     int paintedCursorCol_ = 0, paintedCursorRow_ = 0;
     bool paintedCursorVisible_ = false;
     int lastUsed_ = 0;  // the last screen row that shows anything
