@@ -107,26 +107,28 @@ void BM_DecompileAgainstCat(benchmark::State& state) {
     const int64_t entry = 64 * MB;
     makePack(dir, {entry, entry, entry, entry});
     const double bytes = static_cast<double>(std::filesystem::file_size(dir + "/VELDRA.PAC"));
-    double decompileTotal = 0, catTotal = 0;
     for (auto _ : state) {
-        double d = secondsOf([&] {
-            if (decompileIn(dir) != 0) state.SkipWithError("decompile failed");
-        });
-        double c = secondsOf([&] {
-            if (spawn({"cat", dir + "/VELDRA.PAC"}, dir + "/copy") != 0) state.SkipWithError("cat failed");
-        });
-        decompileTotal += d;
-        catTotal += c;
-        state.SetIterationTime(d);
+        // In turn, the fastest of seven rounds each: the machine is shared, and other work
+        // on it only ever slows a round down.
+        double decompileBest = 1e300, catBest = 1e300;
+        for (int round = 0; round < 7; ++round) {
+            decompileBest = std::min(decompileBest, secondsOf([&] {
+                if (decompileIn(dir) != 0) state.SkipWithError("decompile failed");
+            }));
+            catBest = std::min(catBest, secondsOf([&] {
+                if (spawn({"cat", dir + "/VELDRA.PAC"}, dir + "/copy") != 0) state.SkipWithError("cat failed");
+            }));
+        }
+        state.SetIterationTime(decompileBest);
+        state.counters["decompile_MBps"] = bytes / decompileBest / MB;
+        state.counters["cat_MBps"] = bytes / catBest / MB;
+        // The goal: at least 0.9.
+        state.counters["speed_vs_cat"] = catBest / decompileBest;
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-    state.counters["decompile_MBps"] = bytes * state.iterations() / decompileTotal / MB;
-    state.counters["cat_MBps"] = bytes * state.iterations() / catTotal / MB;
-    // The goal: at least 0.5.
-    state.counters["speed_vs_cat"] = catTotal / decompileTotal;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_DecompileAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecompileAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DecompilePeakMemory(benchmark::State& state) {
     const std::string small = scratch + "/small", large = scratch + "/large";
@@ -139,7 +141,7 @@ void BM_DecompilePeakMemory(benchmark::State& state) {
             state.SkipWithError("decompile child failed");
     }
     state.counters["maxrss_1MB_entry_kB"] = static_cast<double>(smallKb);
-    // The goal: under 16 MB, and no more than the small one's.
+    // The goal: at most 8 MB, and no more than the small one's.
     state.counters["maxrss_256MB_entry_kB"] = static_cast<double>(largeKb);
     state.counters["growth_kB"] = static_cast<double>(largeKb - smallKb);
     std::filesystem::remove_all(small);

@@ -117,15 +117,24 @@ PackResult readPackHead(PackReader& pack) {
     return PackResult::Ok;
 }
 
-PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer) {
+namespace {
+
+// Checks the record and seeks to its data; Ok when reading may begin.
+PackResult seekEntry(PackReader& pack, int record) {
     if (record < 1 || record > pack.recordCount) return PackResult::PackCorrupt;
     const PackEntry& e = packRecord(pack, record);
     // Outside the data area or of no length at all: refused before any read.
     if (e.dataOffset < 0 || e.dataSize < 0) return PackResult::PackCorrupt;
-
     if (::lseek(pack.fd, static_cast<off_t>(pack.dataStart + e.dataOffset), SEEK_SET) < 0)
         return systemFailure(pack);
-    const int64_t size = e.dataSize;
+    return PackResult::Ok;
+}
+
+}  // namespace
+
+PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer) {
+    if (PackResult r = seekEntry(pack, record); r != PackResult::Ok) return r;
+    const int64_t size = packRecord(pack, record).dataSize;
     int64_t pos = 0;
     do {
         size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(ChunkSize), size - pos));
@@ -139,13 +148,46 @@ PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& cons
     return PackResult::Ok;
 }
 
+PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer) {
+    if (PackResult r = seekEntry(pack, record); r != PackResult::Ok) return r;
+    if (pack.block.size() != BlockSize) pack.block.assign(BlockSize, 0);
+    uint8_t* const block = pack.block.data();
+    const int64_t size = packRecord(pack, record).dataSize;
+    int64_t pos = 0;
+    do {
+        size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(BlockSize), size - pos));
+        ssize_t got = readFully(pack.fd, block, length);
+        if (got < 0) return systemFailure(pack);
+        pos += got;
+        // A cut inside a chunk: that chunk is not handed on, the whole ones before it are.
+        size_t whole = static_cast<size_t>(got) == length ? length : static_cast<size_t>(got) / ChunkSize * ChunkSize;
+        unscrambleChunks(std::span(block, whole), pack.keyText);
+        if (whole > 0 || length == 0) consumer(block, whole);
+        if (static_cast<size_t>(got) < length) return PackResult::PackCorrupt;
+    } while (pos < size);
+    return PackResult::Ok;
+}
+
 namespace {
 
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
+void applyStream(uint8_t* p, const uint8_t* stream, size_t n, bool add) {
+    // Sixteen bytes at a time: the plain loop is not vectorised at -O2.
+    size_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        Bytes16 a, k;
+        std::memcpy(&a, p + j, 16);
+        std::memcpy(&k, stream + j, 16);
+        a = add ? a + k : a - k;
+        std::memcpy(p + j, &a, 16);
+    }
+    for (; j < n; ++j) p[j] = static_cast<uint8_t>(add ? p[j] + stream[j] : p[j] - stream[j]);
+}
+
 // Adds (scrambling) or subtracts (unscrambling) the key, its position starting at the
-// buffer's first byte.
-void applyKey(std::span<uint8_t> buffer, std::string_view keyText, bool add) {
+// buffer's first byte and again every `restart` bytes.
+void applyKey(std::span<uint8_t> buffer, std::string_view keyText, bool add, size_t restart) {
     const size_t keyLength = keyText.size();
     if (keyLength == 0) return;
     // The key laid out over whole key periods once, so that the loop runs over plain
@@ -159,27 +201,26 @@ void applyKey(std::span<uint8_t> buffer, std::string_view keyText, bool add) {
         std::memcpy(stream + filled, stream, more);
         filled += more;
     }
-    for (size_t done = 0; done < buffer.size(); done += period) {
-        size_t n = std::min(buffer.size() - done, period);
-        uint8_t* p = buffer.data() + done;
-        // Sixteen bytes at a time: the plain loop is not vectorised at -O2.
-        size_t j = 0;
-        for (; j + 16 <= n; j += 16) {
-            Bytes16 a, k;
-            std::memcpy(&a, p + j, 16);
-            std::memcpy(&k, stream + j, 16);
-            a = add ? a + k : a - k;
-            std::memcpy(p + j, &a, 16);
+    for (size_t chunk = 0; chunk < buffer.size(); chunk += restart) {
+        const size_t chunkEnd = std::min(buffer.size(), chunk + restart);
+        for (size_t done = chunk; done < chunkEnd; done += period) {
+            size_t n = std::min(chunkEnd - done, period);
+            applyStream(buffer.data() + done, stream, n, add);
         }
-        for (; j < n; ++j) p[j] = static_cast<uint8_t>(add ? p[j] + stream[j] : p[j] - stream[j]);
     }
 }
 
 }  // namespace
 
-void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) { applyKey(buffer, keyText, false); }
+void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) {
+    applyKey(buffer, keyText, false, buffer.size());
+}
 
-void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) { applyKey(buffer, keyText, true); }
+void unscrambleChunks(std::span<uint8_t> buffer, std::string_view keyText) {
+    applyKey(buffer, keyText, false, ChunkSize);
+}
+
+void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) { applyKey(buffer, keyText, true, buffer.size()); }
 
 void closePack(PackReader& pack) {
     if (pack.fd >= 0) ::close(pack.fd);

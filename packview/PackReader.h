@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace packview {
 
@@ -20,6 +21,9 @@ inline constexpr size_t MaxKeyLength = 255;
 inline constexpr int NameChars = 8;
 inline constexpr size_t RecordSize = 19;
 inline constexpr uint8_t Delimiter = 0x1A;
+// Decompiling reads this much at a time, in whole chunks: one read and one write per
+// block instead of per chunk, and the same memory for any entry size.
+inline constexpr size_t BlockSize = 256 * ChunkSize;
 
 struct PackEntry {
     uint8_t nameLength = 0;  // used characters of name; a larger value means all 8
@@ -50,6 +54,7 @@ struct PackReader {
     int recordCount = 0;  // R, the end marker included
     int64_t dataStart = 0;
     std::array<uint8_t, ChunkSize> buffer{};  // all entry data passes through here
+    std::vector<uint8_t> block;  // readEntryBlocks' buffer, BlockSize once first used
     int systemError = 0;  // errno behind the last SystemError
 
     PackReader() = default;
@@ -72,8 +77,14 @@ PackResult readPackHead(PackReader& pack);
 // Record 1 to R. A record outside the layout (negative offset or size, a record number
 // outside the directory) is PackCorrupt before anything is read.
 PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer);
+// The same bytes as readEntryData, in blocks of up to BlockSize made of whole chunks, each
+// chunk unscrambled from its own first byte. A cut entry hands on the whole chunks before
+// the cut, as readEntryData does, then fails.
+PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer);
 // The key position starts again at the buffer's first byte on every call.
 void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText);
+// The buffer as chunks of ChunkSize (the last may be shorter), each unscrambled alone.
+void unscrambleChunks(std::span<uint8_t> buffer, std::string_view keyText);
 // Its inverse, for the pack compiler: byte j becomes (byte + K[j mod L]) mod 256.
 void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText);
 void closePack(PackReader& pack);

@@ -29,7 +29,6 @@ struct Viewer {
     bool decompile = false;
     PackReader pack;
     std::bitset<256> acceptedKeys;
-    std::vector<uint8_t> outputBlock;  // decompile mode's gathered writes
 };
 
 // The decompiled file is written under a temporary name beside its final one, so that a
@@ -88,11 +87,18 @@ void pauseForEnter() {
 void showEntry(Viewer& v, int record) {
     platform::AnsiConsole& con = platform::machine().console();
     PackResult result = readEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            if (data[i] == PauseMarker)
+        const char* text = reinterpret_cast<const char*>(data);
+        for (size_t i = 0; i < count;) {
+            if (data[i] == PauseMarker) {
                 pauseForEnter();
-            else
-                con.write(data[i]);
+                ++i;
+                continue;
+            }
+            // The bytes up to the next pause go to the console in one write.
+            size_t run = i;
+            while (run < count && data[run] != PauseMarker) ++run;
+            con.write(std::string_view(text + i, run - i));
+            i = run;
         }
     });
     checkPack(v, result, "showEntry");
@@ -134,29 +140,17 @@ bool writeBytes(OutputFile& out, const uint8_t* data, size_t count) {
     return true;
 }
 
-// Chunks are gathered into larger writes: a write per 4096 bytes would cost the
-// decompiler half its speed, and the gathering buffer is the same size for any entry.
-constexpr size_t OutputBlock = 128 * 1024;
-
-void flushOutput(OutputFile& out, std::vector<uint8_t>& pending) {
-    if (!writeBytes(out, pending.data(), pending.size())) {
-        abandonOutput(out);
-        errorExit(ErrorKind::OutOfRoom);
-    }
-    pending.clear();
-}
-
 void writeEntry(Viewer& v, int record) {
     std::string name = platform::cp437ToUtf8(entryName(packRecord(v.pack, record))) + ".ANS";
     OutputFile out = createOutput(name);
-    std::vector<uint8_t>& pending = v.outputBlock;
-    pending.clear();
-    PackResult result = readEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
-        if (pending.size() + count > OutputBlock) flushOutput(out, pending);
-        pending.insert(pending.end(), data, data + count);
+    // Whole blocks of chunks, each written as it comes: what came before a cut stays in
+    // the file, as far as it got.
+    PackResult result = readEntryBlocks(v.pack, record, [&](const uint8_t* data, size_t count) {
+        if (!writeBytes(out, data, count)) {
+            abandonOutput(out);
+            errorExit(ErrorKind::OutOfRoom);
+        }
     });
-    // What came before a cut stays in the file, as far as it got.
-    flushOutput(out, pending);
     if (result != PackResult::Ok) {
         abandonOutput(out);
         checkPack(v, result, "emitEntry");
@@ -286,10 +280,8 @@ int packviewMain(const std::vector<std::string>& args) {
     checkPack(v, readPackHead(v.pack), "readPackHead");
     for (int i = 1; i <= v.pack.recordCount; ++i) v.acceptedKeys.set(packRecord(v.pack, i).hotKey);
 
-    if (v.decompile) {
-        v.outputBlock.reserve(OutputBlock);
+    if (v.decompile)
         decompileLoop(v);
-    }
     else
         viewLoop(v);
 

@@ -212,3 +212,42 @@ TEST(PackReader, OpenFailsAsNotFound) {
     mkfifo("FIFO.PAC", 0644);
     EXPECT_EQ(openPack(pack, "FIFO.PAC"), PackResult::PackNotFound);
 }
+
+// Decompiling reads in blocks: the same bytes as chunk by chunk, the key starting again at
+// every chunk inside a block, and a cut entry handing on the whole chunks before the cut.
+TEST(PackReader, BlocksGiveWhatChunksGive) {
+    const size_t block = BlockSize;
+    const std::string data = pattern(block + 3 * ChunkSize);
+    struct Case {
+        const char* name;
+        size_t size;        // the record's size
+        size_t stored;      // bytes of data in the file
+        PackResult result;
+        size_t delivered;   // bytes handed on
+    } cases[] = {
+        {"size 0", 0, 0, PackResult::Ok, 0},
+        {"within one block", 10000, 10000, PackResult::Ok, 10000},
+        {"exactly one block", block, block, PackResult::Ok, block},
+        {"one block and a bit", block + ChunkSize + 3, block + ChunkSize + 3, PackResult::Ok, block + ChunkSize + 3},
+        {"cut inside the second block's second chunk", block + 9000, block + 5000, PackResult::PackCorrupt,
+         block + ChunkSize},
+        {"cut inside the first chunk", 3000, 100, PackResult::PackCorrupt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string stored = makePack({{"BIG", 'b', data.substr(0, c.size)}}, "ab\x01\xff" "c");
+        stored.resize(stored.size() - c.size + c.stored);
+        Opened o(stored);
+        ASSERT_EQ(o.head, PackResult::Ok);
+        std::vector<size_t> sizes;
+        std::string got;
+        PackResult r = readEntryBlocks(o.pack, 1, [&](const uint8_t* d, size_t n) {
+            sizes.push_back(n);
+            got.append(reinterpret_cast<const char*>(d), n);
+        });
+        EXPECT_EQ(r, c.result);
+        EXPECT_TRUE(got == data.substr(0, c.delivered)) << "bytes differ";
+        for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i] % ChunkSize, 0u);
+        for (size_t n : sizes) EXPECT_LE(n, block);
+    }
+}
