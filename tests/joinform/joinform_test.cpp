@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <filesystem>
@@ -71,6 +74,22 @@ RunResult runJoinform(HeadlessMachine& m, const std::string& keys) {
 
 std::string zipEntry(const std::string& archive, const std::string& name) {
     return runShell("unzip -p " + archive + " " + name).text;
+}
+
+std::string applicationTextOf(const Answers& a) {
+    joinform::ApplicationRecord r;
+    r.firstName = a.fields[0];
+    r.lastName = a.fields[1];
+    r.alias = a.fields[2];
+    r.address = a.fields[3];
+    r.province = a.fields[4];
+    r.voiceNumber = a.fields[5];
+    r.dataNumber = a.fields[6];
+    r.gender = a.fields[7];
+    r.bornOn = a.fields[8];
+    r.age = a.fields[9];
+    for (size_t i = 0; i < 5; ++i) r.aboutLines[i] = a.about[i];
+    return joinform::applicationText(r);
 }
 
 // Row r's attribute at column c.
@@ -363,4 +382,29 @@ TEST(Joinform, CommandLineLongerThan124IsIllegal) {
         EXPECT_EQ(ScratchDir::list("TEMP"), c.inTemp);
         EXPECT_EQ(ScratchDir::list(), "MYART.ANS TEMP/ VELDRA.ANS");
     }
+}
+
+TEST(Joinform, ApplicationFileThatCannotBeWrittenIsFatal) {
+    StartFolder start;
+    // A file size limit below the application's size: its write fails as a full disk does.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    HeadlessMachine m;
+    m.type(keysFor(Answers{}));
+    m.pause(platform::ClosingPauseMs);
+    RunResult r = runJoinform(m, "x");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(m.screen().rowText(14), "Saving Information...");
+    EXPECT_EQ(m.screen().rowText(15), "Disk full in module JOINFORM at writing VELDRA.APP");
+    EXPECT_EQ(m.screen().rowText(16), "Hit any key to return to system");
+    fs::current_path(start.dir.root);
+    // Nothing is cleaned up: the work folder stays with what was written of the file.
+    EXPECT_EQ(ScratchDir::list(), "MYART.ANS TEMP/ VELDRA.ANS");
+    EXPECT_EQ(ScratchDir::read("TEMP/VELDRA.APP"), applicationTextOf(Answers{}).substr(0, 64));
 }
