@@ -8,11 +8,25 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "Cp437.h"
+
 #include "Ascii.h"
 
 namespace platform {
 
 namespace {
+
+bool isUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t len = b < 0x80 ? 1 : b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
 
 std::string join(const std::string& dir, std::string_view part) {
     if (dir.empty()) return std::string(part);
@@ -76,6 +90,12 @@ std::string resolveDosName(std::string_view dosName) {
         std::string_view part(s.data() + pos, end - pos);
         pos = end + 1;
         if (part.empty()) continue;
+        // A name typed on the PC is CP437; the host names its files in UTF-8.
+        std::string host;
+        if (!isUtf8(part) && !exists(join(cur, part))) {
+            host = cp437ToUtf8(part);
+            part = host;
+        }
         std::string exact = join(cur, part);
         if (part == "." || part == ".." || exists(exact)) {
             cur = exact;

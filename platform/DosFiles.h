@@ -11,7 +11,8 @@ namespace platform {
 // The host path for a DOS name. "\" and "/" both separate; a drive letter ("C:") is
 // dropped, as there is one drive. Each part is taken as typed when it exists, else as
 // the first entry of its directory, in name order, that matches it without regard to
-// letter case, else as typed. "" for an empty name.
+// letter case, else as typed. A part that is not UTF-8 is CP437, as typed at the PC's
+// keyboard, and is looked for and made under its UTF-8 form. "" for an empty name.
 std::string resolveDosName(std::string_view dosName);
 
 // The directory part of a host path ("." when there is none) and its last part.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """joinform in a real terminal (tmux), as an applicant runs it: every answer typed, accented
 letters included, each question and prompt where it belongs and in its colours; the
-archive opens in unzip and in Python's zipfile and holds VELDRA.APP byte for byte and the
+archive (its name and the sample's typed with accents) opens in unzip and in Python's zipfile
+and holds VELDRA.APP byte for byte and the
 sample unchanged; TEMP is gone; exit status 0. A character without a CP437 form rings the
 bell and types nothing. Two short runs beside it: " yes" makes nothing, and a TEMP that is
 there already loses nothing."""
@@ -128,7 +129,7 @@ SAMPLE = bytes(range(256))
 def full_run(work):
     os.mkdir(work)
     shutil.copy(LOGO, os.path.join(work, "VELDRA.ANS"))
-    with open(os.path.join(work, "MYART.ANS"), "wb") as f:
+    with open(os.path.join(work, "café.ans"), "wb") as f:
         f.write(SAMPLE)
     start(work)
     try:
@@ -166,24 +167,25 @@ def full_run(work):
         shown = rows()
         check(shown[8:13] == [">" + a for a in ABOUT], "the five lines as typed: %r" % shown[8:13])
         check(colour_at(9, 1) == 9 and colour_at(9, 2) == 1, "light blue > and blue text")
-        answer("..\\MYART.ANS", "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?")
-        answer("RENEE", "DONE-")
+        answer("..\\café.ans", "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?")
+        answer("Renée", "DONE-")
         shown = rows()
-        check("Now Send RENEE to any VELDrA Site, and We'll look over it!" in shown, "the closing message")
+        check("Now Send Renée to any VELDrA Site, and We'll look over it!" in shown, "the closing message")
         check("DONE-0" in shown, "exit status 0")
         prompt = next(r for r in shown if r.startswith("WHERE IS"))
-        check(prompt.index("..\\MYART.ANS") == 55, "the sample's answer starts in column 56")
+        check(prompt.index("..\\café.ans") == 55, "the sample's answer starts in column 56")
     finally:
         tmux("kill-server")
 
-    check(sorted(os.listdir(work)) == ["MYART.ANS", "RENEE.ZIP", "VELDRA.ANS"],
+    # Names typed with accents are the host's names in UTF-8.
+    check(sorted(os.listdir(work)) == ["Renée.ZIP", "VELDRA.ANS", "café.ans"],
           "the starting folder holds the archive and TEMP is gone: %r" % sorted(os.listdir(work)))
-    archive = os.path.join(work, "RENEE.ZIP")
+    archive = os.path.join(work, "Renée.ZIP")
     t = subprocess.run(["unzip", "-t", archive], capture_output=True, text=True)
     check(t.returncode == 0 and "No errors detected" in t.stdout, "unzip -t passes: " + t.stdout + t.stderr)
     with zipfile.ZipFile(archive) as z:
-        check(sorted(z.namelist()) == ["MYART.ANS", "VELDRA.APP"], "the archive's entries: %r" % z.namelist())
-        check(z.read("MYART.ANS") == SAMPLE, "the sample unchanged")
+        check(sorted(z.namelist()) == ["VELDRA.APP", "café.ans"], "the archive's entries: %r" % z.namelist())
+        check(z.read("café.ans") == SAMPLE, "the sample unchanged")
         app = z.read("VELDRA.APP")
     a = [typed for _, typed in QUESTIONS]
     expected = ("NAME    :%s %s\r\nALiAS   :%s\r\nADDRESS :%s\r\nPROViNCE:%s\r\nVOiCE   :%s\r\nDATA    :%s\r\n"

@@ -18,6 +18,8 @@ TEST(DosFiles, NamesResolveExactlyElseWithoutRegardToCase) {
     ScratchDir::write("Art/Sub/Logo.ans", "x");
     ScratchDir::write("both", "1");
     ScratchDir::write("BOTH", "2");
+    ScratchDir::write("caf\u00e9.ANS", "3");
+    ScratchDir::write("raw\x82", "4");
     struct Case {
         const char* dos;
         const char* host;
@@ -32,6 +34,10 @@ TEST(DosFiles, NamesResolveExactlyElseWithoutRegardToCase) {
         {"NOPE\\X", "NOPE/X"},
         {"..\\", "../"},
         {"ART\\..\\BOTH", "Art/../BOTH"},
+        {"caf\x82.ans", "caf\u00e9.ANS"},       // CP437 typed, the UTF-8 name found
+        {"caf\u00e9.ans", "caf\u00e9.ANS"},     // UTF-8 (a host command line) as it is
+        {"Ren\x82" "e.ZIP", "Ren\u00e9e.ZIP"},    // and a new name made in UTF-8
+        {"raw\x82", "raw\x82"},                 // a host name that is not UTF-8 is still found
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dos);
