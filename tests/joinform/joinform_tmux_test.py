@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """joinform in a real terminal (tmux), as an applicant runs it: every answer typed, accented
 letters included, each question and prompt where it belongs and in its colours; the
-archive (its name and the sample's typed with accents) opens in unzip and in Python's zipfile
-and holds VELDRA.APP byte for byte and the
-sample unchanged; TEMP is gone; exit status 0. A character without a CP437 form rings the
+archive (its name and the sample's typed with accents) opens in unzip and in Python's
+zipfile and holds VELDRA.APP byte for byte and the sample unchanged; TEMP is gone; exit
+status 0. A character without a CP437 form rings the
 bell and types nothing. Two short runs beside it: " yes" makes nothing, and a TEMP that is
 there already loses nothing."""
 import os
