@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "RealArt.h"
 #include "Screen.h"
 #include "Terminal.h"
 #include "ansi_sides.h"
@@ -34,10 +35,25 @@ void fill(Screen& s, int shift) {
         s.putCell(i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i + shift), static_cast<uint8_t>(i * 7 + shift));
 }
 
+// The largest real art samples as the console draws them, the nth of them in s; false
+// (and s left alone) when the shared art is absent.
+bool artScreen(size_t nth, Screen& s) {
+    std::vector<std::string> arts;
+    for (const std::string& name : realart::sampleNames()) {
+        std::string bytes;
+        if (realart::readFile(realart::artPath(name), bytes)) arts.push_back(bytes);
+    }
+    std::sort(arts.begin(), arts.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    if (nth >= arts.size()) return false;
+    realart::Rendered r(arts[nth]);
+    s = r.screen;
+    return true;
+}
+
 void oneChangedCell(benchmark::State& state) {
     auto depth = static_cast<ColourDepth>(state.range(0));
     Screen s;
-    fill(s, 0);
+    if (!artScreen(0, s)) fill(s, 0);
     Terminal t({depth, false, 80, 25});
     t.paint(s);
     size_t bytes = 0, most = 0;
@@ -64,8 +80,10 @@ BENCHMARK(oneChangedCell)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(s
 void fullScreenPaint(benchmark::State& state) {
     auto depth = static_cast<ColourDepth>(state.range(0));
     Screen a, b;
-    fill(a, 0);
-    fill(b, 1);  // every cell differs from a in glyph and colour
+    if (!artScreen(0, a) || !artScreen(1, b)) {
+        fill(a, 0);
+        fill(b, 1);  // every cell differs from a in glyph and colour
+    }
     Terminal t({depth, false, 80, 25});
     size_t bytes = 0;
     int64_t n = 0;

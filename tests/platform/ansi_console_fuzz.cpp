@@ -1,6 +1,8 @@
 // libFuzzer target for the ANSI console: any bytes, in any pieces, under any text window.
 // The cursor stays on the screen, the window stays valid, every whole-screen scroll is
-// announced first, and pieces draw exactly what the bytes written at once draw.
+// announced first, and pieces draw exactly what the bytes written at once draw. The first
+// five bytes choose the window and the pieces and are drawn too, so that real art files
+// seed it as they are.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +41,7 @@ void check(const Console& c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
-    std::string_view bytes(reinterpret_cast<const char*>(data + 5), size - 5);
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     Console whole(data);
     whole.console.write(bytes);
