@@ -77,6 +77,30 @@ void oneChangedCell(benchmark::State& state) {
 }
 BENCHMARK(oneChangedCell)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(static_cast<int>(ColourDepth::Sixteen));
 
+// The usual kind of change: a door's status clock ticking, one digit in the colour of
+// the last paint, while the cursor waits in the text window.
+void clockTick(benchmark::State& state) {
+    auto depth = static_cast<ColourDepth>(state.range(0));
+    Screen s;
+    fill(s, 0);
+    for (int col = 70; col <= 80; ++col) s.putCell(col, 25, '0', 0x1F);
+    s.setCursorAbsolute(12, 14);
+    Terminal t({depth, false, 80, 25});
+    t.paint(s);
+    size_t bytes = 0;
+    int i = 0;
+    for (auto _ : state) {
+        s.putCell(79, 25, static_cast<uint8_t>('0' + i % 10), 0x1F);
+        std::string out = t.paint(s);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out);
+        ++i;
+    }
+    state.counters["bytes_per_cell"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(i));
+    state.counters["goal_bytes"] = depth == ColourDepth::TrueColour ? 40 : 16;
+}
+BENCHMARK(clockTick)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(static_cast<int>(ColourDepth::Sixteen));
+
 void fullScreenPaint(benchmark::State& state) {
     auto depth = static_cast<ColourDepth>(state.range(0));
     Screen a, b;

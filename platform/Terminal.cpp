@@ -361,6 +361,12 @@ std::string Terminal::paint(const Screen& s) {
     clearPending_ = false;
     placeView(s);
     size_t bodyStart = out.size();
+    // Where the host cursor and pen stood before the cells: a small paint may come back
+    // with DECSC/DECRC (ESC 7, ESC 8) where that is shorter than a move.
+    bool canRestore = bodyStart == 0 && curRow_ > 0 && curCol_ > 0;
+    int savedRow = curRow_, savedCol = curCol_;
+    bool savedPenKnown = penKnown_;
+    uint8_t savedPen = pen_;
     int cols = std::min(setup_.cols, Screen::Cols);
     for (int row = 1; row <= Screen::Rows; ++row) {
         int t = terminalRow(row);
@@ -380,7 +386,22 @@ std::string Terminal::paint(const Screen& s) {
     }
     int cursorRow = terminalRow(s.cursorRow());
     bool show = s.cursorVisible && cursorRow != 0;
-    if (show) moveTo(cursorRow, std::min(s.cursorCol(), setup_.cols), out);
+    int cursorCol = std::min(s.cursorCol(), setup_.cols);
+    if (show && canRestore && !bigPaint && savedRow == cursorRow && savedCol == cursorCol && out.size() > bodyStart) {
+        std::string back;
+        moveTo(cursorRow, cursorCol, back);
+        // Only when the pen ends as it began, as ESC 8 puts the saved colours back too.
+        bool penAsSaved = penKnown_ == savedPenKnown && (!penKnown_ || pen_ == savedPen);
+        if (back.size() > 4 && penAsSaved) {
+            out.insert(bodyStart, "\x1b" "7");
+            out += "\x1b" "8";
+            penKnown_ = savedPenKnown;
+            pen_ = savedPen;
+        } else {
+            out += back;
+        }
+    }
+    if (show) moveTo(cursorRow, cursorCol, out);
     if (cursorShown_ != static_cast<int>(show)) {
         out += show ? "\x1b[?25h" : "\x1b[?25l";
         cursorShown_ = show;

@@ -479,3 +479,28 @@ TEST(LineStream, TextAsItIsWrittenWithPromptsAndEdits) {
     want += "Name: Bob\b \b\b \bx\nProgress 10%\rProgress 20%\n";
     EXPECT_EQ(out, want);
 }
+
+// A status clock ticking while the cursor waits elsewhere: the cursor comes back with the
+// terminal's saved cursor where that is shorter, and the colours stay right afterwards.
+TEST(Terminal, SmallChangesAwayFromTheCursorStayCheapAndRight) {
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Sixteen}) {
+        Screen s;
+        fillAllCodes(s, 11);
+        s.setCursorAbsolute(12, 14);
+        Terminal t({depth, false, 80, 25});
+        Emulator e(80, 25);
+        e.feed(t.paint(s));
+        for (int tick = 0; tick < 12; ++tick) {
+            SCOPED_TRACE(tick);
+            s.putCell(79, 25, static_cast<uint8_t>('0' + tick % 10), 0x1F);
+            if (tick % 4 == 3) s.putCell(3, 2, 0xDB, static_cast<uint8_t>(0x40 + tick));  // and a colour of its own
+            std::string bytes = t.paint(s);
+            if (tick % 4 == 1 || tick % 4 == 2) {  // the pen already the clock's colour
+                EXPECT_LE(bytes.size(), 16u);
+            }
+            e.feed(bytes);
+            ASSERT_EQ(compare(s, e, depth), "");
+            ASSERT_EQ(e.cursor(), std::make_pair(12, 14));
+        }
+    }
+}
