@@ -68,9 +68,10 @@ struct FileId {
     ino_t ino = 0;
     off_t size = 0;
     timespec mtime{};
+    mode_t mode = 0;
 };
 
-FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_mode}; }
 
 bool holds(std::string_view dosName, const FileId& id) {
     struct stat st{};
@@ -209,16 +210,20 @@ int openForReading(std::string_view dosName, std::string_view position) {
     return fd;
 }
 
-// Created, or emptied when it is there; never through a link.
-int openWorkFile(std::string_view position) {
+// Created, or emptied when it is there; never through a link. What it holds takes the
+// file's name, so it takes the file's permissions too (a private file stays private),
+// writable by its owner until it is closed, so that a run left half-way can be run again.
+int openWorkFile(std::string_view position, const FileId& file) {
     int fd = platform::openDos(WorkFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
     if (fd < 0) fatalErrno(errno, position);
+    fchmod(fd, (file.mode & 0777) | S_IWUSR);
     return fd;
 }
 
 // Closes a written file; a close that fails loses what it held, as a full disk does.
-FileId closeWritten(Descriptor& out, LineWriter& writer, std::string_view position) {
+FileId closeWritten(Descriptor& out, LineWriter& writer, const FileId& file, std::string_view position) {
     writer.flush();
+    fchmod(out.fd, file.mode & 0777);
     struct stat st{};
     fstat(out.fd, &st);
     int fd = out.fd;
@@ -325,7 +330,7 @@ int zaptailMain(const std::vector<std::string>& args) {
         // would end up nowhere.
         if (existsAnyKind(BackupFile)) fatal("File already exists", "backup");
 
-        Descriptor out(openWorkFile("counting pass"));
+        Descriptor out(openWorkFile("counting pass", original));
         LineReader reader(in.fd, "counting pass");
         while (!reader.atEnd()) {
             reader.readLine([](std::string_view) {});
@@ -337,11 +342,11 @@ int zaptailMain(const std::vector<std::string>& args) {
     FileId onceCut;
     {
         Descriptor in(openForReading(targetName, "first copy"));
-        Descriptor out(openWorkFile("first copy"));
+        Descriptor out(openWorkFile("first copy", original));
         LineReader reader(in.fd, "first copy");
         LineWriter writer(out.fd, "first copy");
         copyLines(reader, writer, lineCount - 1);
-        onceCut = closeWritten(out, writer, "first copy");
+        onceCut = closeWritten(out, writer, original, "first copy");
     }
 
     // 8. The file as it was becomes the backup, the once-cut copy takes its name.
@@ -369,12 +374,12 @@ int zaptailMain(const std::vector<std::string>& args) {
     FileId result;
     {
         Descriptor in(openForReading(emptyCount == 0 ? BackupFile : targetName.c_str(), "final copy"));
-        Descriptor out(openWorkFile("final copy"));
+        Descriptor out(openWorkFile("final copy", original));
         LineReader reader(in.fd, "final copy");
         LineWriter writer(out.fd, "final copy");
         copyLines(reader, writer, keepCount);
         writer.write(ResetTail);
-        result = closeWritten(out, writer, "final copy");
+        result = closeWritten(out, writer, original, "final copy");
     }
 
     // 11-13. The finished release.

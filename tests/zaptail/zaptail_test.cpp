@@ -162,6 +162,19 @@ TEST(Zaptail, AKeyEndsBothPausesAndStaysForWhoeverReadsNext) {
     EXPECT_EQ(ScratchDir::read("KOOL.ANS"), art(2) + empty(1) + RT);
 }
 
+TEST(Zaptail, TheResultKeepsTheFilesPermissions) {
+    for (auto perms : {std::filesystem::perms(0600), std::filesystem::perms(0444), std::filesystem::perms(0664)}) {
+        SCOPED_TRACE(static_cast<int>(perms));
+        ScratchDir dir;
+        ScratchDir::write("KOOL.ANS", art(2) + empty(2));
+        std::filesystem::permissions("KOOL.ANS", perms);
+        trim({"KOOL.ANS"});
+        EXPECT_EQ(ScratchDir::read("KOOL.ANS"), art(2) + empty(1) + RT);
+        EXPECT_EQ(std::filesystem::status("KOOL.ANS").permissions(), perms);
+        EXPECT_EQ(std::filesystem::status("BACKUP.ANS").permissions(), perms);
+    }
+}
+
 // A name in other letters than the file's: the file keeps its own name, and the commands
 // name the file that is there.
 TEST(Zaptail, TheFileKeepsItsNameAsItIsOnDisk) {
