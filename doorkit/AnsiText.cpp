@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <initializer_list>
 #include <string>
 
 #include "DoorKit.h"
@@ -29,17 +31,57 @@ constexpr std::size_t ReadBufferSize = 5000;
 
 constexpr uint8_t pcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool isFinal(unsigned char c) {
-    switch (c) {
-    case 'A': case 'B': case 'C': case 'D': case 'H': case 'J': case 'K':
-    case 'f': case 'm': case 's': case 'u':
-        return true;
-    default:
-        return false;
+constexpr auto finalLetters = [] {
+    std::array<bool, 256> final{};
+    for (unsigned char c : std::string_view("ABCDHJKfmsu")) final[c] = true;
+    return final;
+}();
+
+// The low 8 bits of the parameter's number; plain digits, as art has them, read here at
+// once, anything else as the kit reads numbers.
+uint8_t low8(std::string_view text) {
+    if (text.size() <= 9) {
+        uint32_t v = 0;
+        bool digits = true;
+        for (char c : text) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            v = v * 10 + uint32_t(c - '0');
+        }
+        if (digits) return uint8_t(v);
     }
+    return uint8_t(textToNumber(text));
 }
 
-uint8_t low8(std::string_view text) { return uint8_t(textToNumber(text)); }
+// Bytes each interpreter shows as plain glyphs: runs of them go to the screen a row's
+// stretch at a time. The console's own controls (7, 8, 10, 13) take the full rule.
+constexpr std::array<bool, 256> plainTable(std::initializer_list<unsigned char> special) {
+    std::array<bool, 256> plain{};
+    for (int b = 0; b < 256; ++b) plain[b] = b != 7 && b != 8 && b != 10 && b != 13;
+    for (unsigned char b : special) plain[b] = false;
+    return plain;
+}
+constexpr auto ansiPlain = plainTable({Esc});
+constexpr auto avatarPlain = plainTable({FormFeed, AvatarCommand, AvatarRepeat});
+
+// Writes the run of plain glyphs at text[i]; answers how many were taken (at least one:
+// the glyph at the window's edge goes through the teletype's wrap and scroll).
+std::size_t putRun(std::string_view text, std::size_t i, const std::array<bool, 256>& plain) {
+    platform::Screen& screen = platform::machine().screen();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    std::size_t at = i;
+    while (at < text.size() && plain[bytes[at]]) {
+        std::size_t put = screen.putGlyphs(bytes + at, text.size() - at, plain);
+        if (put == 0) {
+            screen.teletype(bytes[at]);
+            put = 1;
+        }
+        at += put;
+    }
+    return at - i;
+}
 
 void putChar(unsigned char c) {
     if (c == 7 && !door().localBell) return;
@@ -50,72 +92,60 @@ void putChars(std::string_view text) {
     for (unsigned char c : text) putChar(c);
 }
 
-void selectRendition(std::string_view params) {
-    DoorState& d = door();
-    platform::Screen& screen = platform::machine().screen();
-    uint8_t a = screen.attribute();
-    if (d.blinkOn) a = uint8_t(a - 128);
-    if (d.boldOn) a = uint8_t(a - 8);
-    uint8_t fg = a % 16;
-    uint8_t bg = a / 16;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t semi = params.find(';', start);
-        std::string_view part = params.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
-        uint8_t n = low8(part);
+// SGR over the numbers of its parts, one by one, on the local attribute.
+class Rendition {
+public:
+    Rendition() : d_(door()), screen_(platform::machine().screen()) {
+        uint8_t a = screen_.attribute();
+        if (d_.blinkOn) a = uint8_t(a - 128);
+        if (d_.boldOn) a = uint8_t(a - 8);
+        fg_ = a % 16;
+        bg_ = a / 16;
+    }
+    void apply(uint8_t n) {
         if (n == 0) {
-            fg = 7, bg = 0, d.boldOn = false, d.blinkOn = false;
+            fg_ = 7, bg_ = 0, d_.boldOn = false, d_.blinkOn = false;
         } else if (n == 1) {
-            d.boldOn = true;
+            d_.boldOn = true;
         } else if (n == 4) {
-            fg = 4;  // red, not underline: the kit's own reading
+            fg_ = 4;  // red, not underline: the kit's own reading
         } else if (n == 5) {
-            d.blinkOn = true;
+            d_.blinkOn = true;
         } else if (n == 7) {
-            fg = 0, bg = 7, d.boldOn = false, d.blinkOn = false;
+            fg_ = 0, bg_ = 7, d_.boldOn = false, d_.blinkOn = false;
         } else if (n == 8) {
-            fg = 0, bg = 0, d.boldOn = false, d.blinkOn = false;
+            fg_ = 0, bg_ = 0, d_.boldOn = false, d_.blinkOn = false;
         } else if (n >= 30 && n <= 37) {
-            fg = pcColourOfAnsi[n - 30];
+            fg_ = pcColourOfAnsi[n - 30];
         } else if (n >= 40 && n <= 47) {
-            bg = pcColourOfAnsi[n - 40];
+            bg_ = pcColourOfAnsi[n - 40];
         }
-        if (semi == std::string_view::npos) break;
-        start = semi + 1;
     }
-    screen.setAttribute(uint8_t(bg * 16 + fg + (d.boldOn ? 8 : 0) + (d.blinkOn ? 128 : 0)));
+    ~Rendition() { screen_.setAttribute(uint8_t(bg_ * 16 + fg_ + (d_.boldOn ? 8 : 0) + (d_.blinkOn ? 128 : 0))); }
+    Rendition(const Rendition&) = delete;
+    Rendition& operator=(const Rendition&) = delete;
+
+private:
+    DoorState& d_;
+    platform::Screen& screen_;
+    uint8_t fg_, bg_;
+};
+
+// Window-relative; the screen ignores a position outside the window.
+void placeCursor(int row, int column) {
+    platform::machine().screen().gotoXY(column == 0 ? 1 : column, row == 0 ? 1 : row);
 }
 
-void cursorPosition(std::string_view params) {
-    platform::Screen& screen = platform::machine().screen();
-    int row = 1, column = 1;
-    if (!params.empty()) {
-        std::size_t semi = params.find(';');
-        if (semi == std::string_view::npos) {
-            row = low8(params);
-        } else {
-            row = low8(params.substr(0, semi));
-            column = low8(params.substr(semi + 1));
-        }
-        if (row == 0) row = 1;
-        if (column == 0) column = 1;
-    }
-    // Window-relative; the screen ignores a position outside the window.
-    screen.gotoXY(column, row);
+void moveBy(unsigned char final, uint8_t count) {
+    static constexpr char direction[] = {'U', 'D', 'R', 'L'};
+    moveCursor(count == 0 ? 1 : count, direction[final - 'A']);
 }
 
-void ansiAction(unsigned char final, std::string_view params) {
+// The actions that take no number.
+void plainAction(unsigned char final) {
     DoorState& d = door();
     platform::Screen& screen = platform::machine().screen();
     switch (final) {
-    case 'H': case 'f': cursorPosition(params); break;
-    case 'A': case 'B': case 'C': case 'D': {
-        uint8_t count = low8(params);
-        if (count == 0) count = 1;
-        static constexpr char direction[] = {'U', 'D', 'R', 'L'};
-        moveCursor(count, direction[final - 'A']);
-        break;
-    }
     case 'J': screen.clearWindow(); break;
     case 'K': screen.clearToEndOfLine(); break;
     case 's':
@@ -123,24 +153,99 @@ void ansiAction(unsigned char final, std::string_view params) {
         d.savedCursorY = uint8_t(screen.cursorY());
         break;
     case 'u': screen.gotoXY(d.savedCursorX, d.savedCursorY); break;
-    case 'm': selectRendition(params); break;
+    }
+}
+
+// Any parameter text, read as the kit reads numbers.
+void ansiAction(unsigned char final, std::string_view params) {
+    switch (final) {
+    case 'H': case 'f': {
+        std::size_t semi = params.find(';');
+        if (params.empty())
+            placeCursor(1, 1);
+        else if (semi == std::string_view::npos)
+            placeCursor(low8(params), 1);
+        else
+            placeCursor(low8(params.substr(0, semi)), low8(params.substr(semi + 1)));
+        break;
+    }
+    case 'A': case 'B': case 'C': case 'D': moveBy(final, low8(params)); break;
+    case 'm': {
+        Rendition r;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t semi = params.find(';', start);
+            r.apply(low8(params.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start)));
+            if (semi == std::string_view::npos) break;
+            start = semi + 1;
+        }
+        break;
+    }
+    default: plainAction(final);
+    }
+}
+
+// Parameters of digits and ";" only, as nearly all art has them, taken as numbers in the
+// same pass that looks for the final letter. Acts as ansiAction would on their text.
+constexpr std::size_t MaxQuickParts = 16;
+void quickAction(unsigned char final, const uint8_t* n, std::size_t parts, bool empty) {
+    switch (final) {
+    case 'H': case 'f':
+        if (empty) placeCursor(1, 1);
+        else placeCursor(n[0], parts == 1 ? 1 : parts == 2 ? n[1] : 0);  // "5;10;3" reads column 0
+        break;
+    case 'A': case 'B': case 'C': case 'D': moveBy(final, parts == 1 ? n[0] : 0); break;
+    case 'm': {
+        Rendition r;
+        for (std::size_t k = 0; k < parts; ++k) r.apply(n[k]);
+        break;
+    }
+    default: plainAction(final);
     }
 }
 
 void drawAnsi(std::string_view text) {
+    const std::size_t size = text.size();
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < size) {
         unsigned char c = text[i];
-        if (c != Esc || i + 1 >= text.size() || text[i + 1] != '[') {
+        if (ansiPlain[c]) {
+            i += putRun(text, i, ansiPlain);
+            continue;
+        }
+        if (c != Esc || i + 1 >= size || text[i + 1] != '[') {
             putChar(c);
             ++i;
             continue;
         }
+        std::size_t start = i + 2, end = start;
+        uint8_t numbers[MaxQuickParts];
+        std::size_t parts = 1, digits = 0;
+        uint32_t value = 0;
+        bool quick = true;
+        for (; end < size; ++end) {
+            unsigned char p = text[end];
+            if (p >= '0' && p <= '9') {
+                value = value * 10 + (p - '0');
+                quick = quick && ++digits <= 9;
+            } else if (p == ';') {
+                if (parts == MaxQuickParts) quick = false;
+                else numbers[parts++ - 1] = uint8_t(value);
+                value = 0, digits = 0;
+            } else {
+                break;
+            }
+        }
+        if (quick && end < size && finalLetters[static_cast<unsigned char>(text[end])]) {
+            numbers[parts - 1] = uint8_t(value);
+            quickAction(static_cast<unsigned char>(text[end]), numbers, parts, end == start);
+            i = end + 1;
+            continue;
+        }
         // Every character up to the first final letter is a parameter, unknown finals
         // and all, so an unsupported sequence runs on into the next one.
-        std::size_t start = i + 2, end = start;
-        while (end < text.size() && !isFinal(static_cast<unsigned char>(text[end]))) ++end;
-        if (end == text.size()) {
+        while (end < size && !finalLetters[static_cast<unsigned char>(text[end])]) ++end;
+        if (end == size) {
             // Cut off before its final letter: shown as the characters it came as.
             putChars(text.substr(i));
             return;
@@ -163,7 +268,9 @@ void drawAvatar(std::string_view text) {
     };
     while (i < n) {
         unsigned char c = text[i];
-        if (c == FormFeed) {
+        if (avatarPlain[c]) {
+            i += putRun(text, i, avatarPlain);
+        } else if (c == FormFeed) {
             screen.setAttribute(3);
             screen.clearWindow();
             ++i;
@@ -210,7 +317,10 @@ void writeInterpreted(std::string_view text, int16_t lineEnds, EmulationMode mod
         d.result = ResultCode::WrongEmulation;
         return;
     }
-    if (d.localOutput) draw(text);
+    if (d.localOutput) {
+        draw(text);
+        platform::machine().screen().wrote();
+    }
     writeRemoteLine(text, lineEnds);
     if (d.localOutput)
         for (int i = 0; i < lineEnds; ++i) platform::machine().screen().lineEnd();
