@@ -289,7 +289,7 @@ void showCredits() {
 int zaptailMain(const std::vector<std::string>& args) {
     setProgramName(ProgramName);
 
-    // 1. The file to trim.
+    // The file to trim.
     const std::string targetName = takeTargetName(args);
     if (targetName.empty()) {
         setColour(LightBlueOnBlack);
@@ -298,7 +298,7 @@ int zaptailMain(const std::vector<std::string>& args) {
         return 0;
     }
 
-    // 2-5. The file as it is now.
+    // The file as it is now.
     setColour(LightBlueOnBlack);
     sayLine("This is your current ANSi:");
     pause();
@@ -307,8 +307,8 @@ int zaptailMain(const std::vector<std::string>& args) {
     setColour(LightBlueOnBlack);
     sayLine("Editing ANSi");
 
-    // 6. Counting pass. Before the working file is made, everything that would let a later
-    // step lose the file is refused, so that a refusal leaves every file as it was.
+    // Counting pass. Before the working file is made, everything that would let a later
+    // command lose the file is refused, so that a refusal leaves every file as it was.
     long lineCount = 0;
     FileId original;
     {
@@ -338,7 +338,7 @@ int zaptailMain(const std::vector<std::string>& args) {
         }
     }
 
-    // 7. First copy: every line but the last.
+    // First copy: every line but the last.
     FileId onceCut;
     {
         Descriptor in(openForReading(targetName, "first copy"));
@@ -349,14 +349,14 @@ int zaptailMain(const std::vector<std::string>& args) {
         onceCut = closeWritten(out, writer, original, "first copy");
     }
 
-    // 8. The file as it was becomes the backup, the once-cut copy takes its name.
+    // The file as it was becomes the backup, the once-cut copy takes its name.
     RunCommand("ren " + targetName + " " + BackupFile, "backup");
     if (!holdsUnchanged(BackupFile, original) || holds(targetName, original))
         fatal("Path/File access error", "backup");
     RunCommand(std::string("ren ") + WorkFile + " " + targetName, "backup");
     if (!holds(targetName, onceCut)) fatal("Path/File access error", "backup");
 
-    // 9. Empty-line count.
+    // Empty-line count.
     long emptyCount = 0;
     {
         Descriptor in(openForReading(targetName, "empty-line count"));
@@ -367,7 +367,7 @@ int zaptailMain(const std::vector<std::string>& args) {
         platform::machine().screen().lineEnd();
     }
 
-    // 10. Final copy: the first KeepCount lines and the reset line. Without an empty
+    // Final copy: the first KeepCount lines and the reset line. Without an empty
     // line the once-cut copy lacks the last line that KeepCount still counts; it is
     // there in the backup, so the art keeps its last line.
     const long keepCount = lineCount - emptyCount;
@@ -382,14 +382,14 @@ int zaptailMain(const std::vector<std::string>& args) {
         result = closeWritten(out, writer, original, "final copy");
     }
 
-    // 11-13. The finished release.
+    // The finished release.
     setColour(LightBlueOnBlack);
     sayLine("Now look at the finished release.");
     pause();
     setColour(LightGreyOnBlack);
     RunCommand(std::string("type ") + WorkFile, "second display");
 
-    // 14-15. The result takes the file's name. Only the once-cut copy is ever deleted,
+    // The result takes the file's name. Only the once-cut copy is ever deleted,
     // and only while the backup holds the file as it was.
     if (!holdsUnchanged(BackupFile, original) || !holds(targetName, onceCut) || !holdsUnchanged(WorkFile, result))
         fatal("Path/File access error", "result");
@@ -397,7 +397,7 @@ int zaptailMain(const std::vector<std::string>& args) {
     RunCommand(std::string("ren ") + WorkFile + " " + targetName, "result");
     if (!holds(targetName, result)) fatal("Path/File access error", "result");
 
-    // 16.
+    // Signed off.
     showCredits();
     return 0;
 }
