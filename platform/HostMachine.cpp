@@ -209,8 +209,18 @@ void HostMachine::send(std::string_view bytes) {
 
 void HostMachine::present() { paint(true); }
 
+// A frame after the last paint; and at once for the first two pieces of output after a
+// quiet frame, so a line written just before long work without output ("Writting X ..."
+// before the file) is seen while that work goes on.
 void HostMachine::paintIfDue() {
-    if (!inPaint_ && millis() - lastPaintMs_ >= FrameMs) paint(false);
+    if (inPaint_) return;
+    uint64_t now = millis();
+    bool afterQuiet = now - lastOutputMs_ >= FrameMs;
+    lastOutputMs_ = now;
+    if (afterQuiet || followsQuiet_ || now - lastPaintMs_ >= FrameMs) {
+        followsQuiet_ = afterQuiet;
+        paint(false);
+    }
 }
 
 void HostMachine::paint(bool beforeWait) {

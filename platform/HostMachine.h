@@ -60,6 +60,8 @@ private:
     bool lineByLine_ = false;  // a dumb terminal: the text as it is written
     bool inPaint_ = false;
     uint64_t lastPaintMs_ = 0;
+    uint64_t lastOutputMs_ = 0;
+    bool followsQuiet_ = false;  // the last paint was for output after a quiet frame
     bool started_ = false, detached_ = false, outputGone_ = false, inputEnded_ = false;
     bool inputRanOut_ = false;
     Terminal terminal_;

@@ -448,3 +448,35 @@ TEST(HostMachine, DumbTerminalGetsTheTextWhileTheProgramRuns) {
     EXPECT_EQ(seen.find('\x1b'), std::string::npos);
     close(master);
 }
+
+// Output followed by long work without output (a file being written): the line is on the
+// terminal while the work goes on, not only at the next wait.
+TEST(HostMachine, LineBeforeLongWorkIsShownDuringIt) {
+    int master = -1;
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TERM", "xterm", 1);
+        _exit(platform::runMain([] {
+            platform::Screen& s = machine().screen();
+            for (const char* name : {"A", "B"}) {
+                s.write(std::string("Writting ") + name + " ... ");
+                usleep(400 * 1000);  // the file, written without a word to the screen
+                s.write("Done.\r\n");
+            }
+            return 0;
+        }));
+    }
+    std::string seen;
+    readUntil(master, seen, "Writting A");
+    EXPECT_EQ(seen.find("Done."), std::string::npos) << "painted only after the work";
+    readUntil(master, seen, "Writting B");
+    EXPECT_EQ(seen.find("Done.", seen.find("Writting B")), std::string::npos) << "painted only after the work";
+    readUntil(master, seen, "\x1b[?25h");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+}
