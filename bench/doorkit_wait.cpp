@@ -1,6 +1,8 @@
 // What waiting for a key costs: a door sits in getKey for 10 seconds, once as a local
 // door and once with a caller on a telnet link, on a real terminal (a pty) with the real
-// clock. Prints the CPU time (user + system) the door used during the wait.
+// clock. Prints the CPU time (user + system) the door used during the wait. Then how fast
+// the door takes a caller's paste of 10 KB, key by key with an echo, against the 3840
+// characters a second of a 38400 bps line.
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr int WaitSeconds = 10;
+constexpr int PasteSize = 10000;
+constexpr double LineRate = 3840;  // characters a second at 38400 bps
 // At most 0.05% of a core.
 constexpr double GoalCpuSeconds = WaitSeconds * 0.0005;
 
@@ -43,7 +47,7 @@ void writeAll(int fd, const std::string& s) {
 }
 
 // The door, on the pty as its terminal: reports "W" as it starts to wait, then the figures.
-[[noreturn]] void runDoorSide(int slave, int report, int speed) {
+[[noreturn]] void runDoorSide(int slave, int report, int speed, bool paste) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, 0);
@@ -56,6 +60,16 @@ void writeAll(int fd, const std::string& s) {
             writeAll(report, "W");
             double cpu0 = cpuSeconds(), wall0 = wallSeconds();
             uint8_t key = doorkit::getKey();
+            if (paste) {
+                // From the first key on: the rest of the paste, each key echoed.
+                wall0 = wallSeconds();
+                cpu0 = cpuSeconds();
+                for (int i = 1; i < PasteSize; ++i) {
+                    char echo = char(key);
+                    doorkit::writeText(std::string_view(&echo, 1));
+                    key = doorkit::getKey();
+                }
+            }
             double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
             char line[128];
             std::snprintf(line, sizeof line, "%.4f %.2f %d\n", cpu, wall, key);
@@ -67,8 +81,9 @@ void writeAll(int fd, const std::string& s) {
     _exit(code);
 }
 
-// Runs one door and answers whether it stayed under the goal.
-bool measure(const char* label, bool withLink) {
+// Runs one door, waiting or taking a paste; answers the door's CPU and wall seconds and
+// its last key, or false when it gave no figures.
+bool runOne(bool withLink, bool paste, double& cpu, double& wall, int& key) {
     int master = -1, slave = -1;
     winsize size{25, 80, 0, 0};
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
@@ -83,7 +98,7 @@ bool measure(const char* label, bool withLink) {
         close(master);
         close(report[0]);
         if (withLink) close(line[1]);
-        runDoorSide(slave, report[1], withLink ? 38400 : 0);
+        runDoorSide(slave, report[1], withLink ? 38400 : 0, paste);
     }
     close(slave);
     close(report[1]);
@@ -105,11 +120,12 @@ bool measure(const char* label, bool withLink) {
             ssize_t n = read(report[0], buffer, sizeof buffer);
             if (n <= 0) break;
             result.append(buffer, size_t(n));
-            if (pressAt < 0 && result.find('W') != std::string::npos) pressAt = wallSeconds() + WaitSeconds;
+            if (pressAt < 0 && result.find('W') != std::string::npos)
+                pressAt = wallSeconds() + (paste ? 0.2 : WaitSeconds);
             if (result.find('\n') != std::string::npos) break;
         }
         if (pressAt >= 0 && !pressed && wallSeconds() >= pressAt) {
-            writeAll(withLink ? line[1] : master, "k");
+            writeAll(withLink ? line[1] : master, paste ? std::string(PasteSize, 'p') : std::string("k"));
             pressed = true;
         }
     }
@@ -128,10 +144,18 @@ bool measure(const char* label, bool withLink) {
     if (withLink) close(line[1]);
     unsetenv("DOOR_COM1");
 
-    double cpu = -1, wall = 0;
-    int key = 0;
+    cpu = -1;
+    wall = 0;
+    key = 0;
     size_t w = result.find('W');
-    if (w == std::string::npos || std::sscanf(result.c_str() + w + 1, "%lf %lf %d", &cpu, &wall, &key) != 3) {
+    return w != std::string::npos && std::sscanf(result.c_str() + w + 1, "%lf %lf %d", &cpu, &wall, &key) == 3;
+}
+
+// A door waiting for a key: answers whether it stayed under the goal.
+bool measure(const char* label, bool withLink) {
+    double cpu, wall;
+    int key;
+    if (!runOne(withLink, false, cpu, wall, key)) {
         std::printf("%-24s no figures: the door did not finish its wait\n", label);
         return false;
     }
@@ -141,11 +165,28 @@ bool measure(const char* label, bool withLink) {
     return ok;
 }
 
+// A caller's paste over the telnet link: answers whether the door kept up with the line.
+bool measurePaste() {
+    const char* label = "caller's 10 KB paste";
+    double cpu, wall;
+    int key;
+    if (!runOne(true, true, cpu, wall, key)) {
+        std::printf("%-24s no figures: the door did not take the paste\n", label);
+        return false;
+    }
+    double rate = wall > 0 ? (PasteSize - 1) / wall : 0;
+    bool ok = rate >= LineRate && key == 'p';
+    std::printf("%-24s %.0f keys/s taken and echoed (%.3f s, %.3f s CPU): %.1fx a 38400 bps line (goal at least 1x)%s\n",
+                label, rate, wall, cpu, rate / LineRate, ok ? "" : "  <-- below the line rate");
+    return ok;
+}
+
 }  // namespace
 
 int main() {
     std::printf("getKey waiting %d seconds for a key\n", WaitSeconds);
     bool local = measure("local door", false);
     bool linked = measure("caller on a telnet link", true);
-    return local && linked ? 0 : 1;
+    bool paste = measurePaste();
+    return local && linked && paste ? 0 : 1;
 }

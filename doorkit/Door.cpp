@@ -35,7 +35,7 @@ void initDoor(int32_t comPort, int32_t baudRate, std::string_view userName, std:
         } else {
             d.result = ResultCode::NoDriver;
         }
-        platform::machine().delay(1000);
+        pauseSending(1000);
     }
 
     d.userName = userName;

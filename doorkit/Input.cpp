@@ -56,7 +56,7 @@ void watchInactivity(DoorState& d, bool warn) {
             putText(65, d.statusRow, padRight(minutesAndSeconds(d.idleSeconds), IdleFieldWidth), d.idleWarnColour);
         if (warn && !d.idleWarned) {
             writeText("\a\a");
-            platform::machine().delay(500);
+            pauseSending(500);
             writeText("\a");
             d.idleWarned = true;
         }

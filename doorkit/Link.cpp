@@ -48,6 +48,24 @@ void sendBytes(std::string_view bytes) {
     watchCallerWhileSending();
 }
 
+void pauseSending(int ms) {
+    platform::Machine& m = platform::machine();
+    LinkChannel& channel = linkChannel();
+    uint64_t until = m.millis() + uint64_t(ms > 0 ? ms : 0);
+    for (uint64_t now = m.millis(); now < until; now = m.millis()) {
+        int left = int(until - now);
+        if (channel.queued() == 0) {
+            m.delay(left);
+            return;
+        }
+        m.present();
+        int step = left < RoomWaitMs ? left : RoomWaitMs;
+        channel.waitForRoom(step);
+        // A clock that only moves when told to (a test's) still gets to the end.
+        if (m.millis() == now) m.delay(step);
+    }
+}
+
 void sendByte(uint8_t byte) {
     const char c = static_cast<char>(byte);
     sendBytes(std::string_view(&c, 1));

@@ -54,6 +54,8 @@ bool openLink(int comPort, std::string& driverId);
 // OutputAhead bytes behind, waits for it with the caller's limits still counting.
 void sendBytes(std::string_view bytes);
 void sendByte(uint8_t byte);
+// Waits ms milliseconds as the machine's delay does, handing queued output on meanwhile.
+void pauseSending(int ms);
 uint8_t receiveByte();
 LinkStatus linkStatus();
 void closeLink();

@@ -10,8 +10,11 @@
 
 #include "HeadlessMachine.h"
 #include "Link.h"
+#include "bytes_testing.h"
 
 namespace linktest {
+
+using doorkit::testing::sameBytes;
 
 // Reads until n bytes came, the peer's end closed, or 5 seconds passed.
 inline std::string readBytes(int fd, size_t n) {
@@ -57,9 +60,8 @@ inline std::string receiveWaiting() {
     return got;
 }
 
-inline void sendText(const std::string& bytes) {
-    for (unsigned char c : bytes) doorkit::sendByte(c);
-}
+// As one output operation sends: in one call.
+inline void sendText(const std::string& bytes) { doorkit::sendBytes(bytes); }
 
 inline std::string allBytes() {
     std::string s;

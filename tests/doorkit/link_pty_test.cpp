@@ -42,7 +42,7 @@ TEST_F(PtyLink, EveryByteArrivesUnchangedAndInOrder) {
 
     // No newline translation, no echo, no signal keys, no line buffering.
     sendText(allBytes());
-    EXPECT_EQ(readBytes(master, 256), allBytes());
+    EXPECT_TRUE(sameBytes(readBytes(master, 256), allBytes()));
     EXPECT_FALSE(linkStatus().dataAvailable);
     const std::string keys = std::string("a\r\n\x03\x1a\x7f\xff\0z", 9);
     writeAll(master, keys);
@@ -52,7 +52,7 @@ TEST_F(PtyLink, EveryByteArrivesUnchangedAndInOrder) {
         poll(&p, 1, 10);
         got += receiveWaiting();
     }
-    EXPECT_EQ(got, keys);
+    EXPECT_TRUE(sameBytes(got, keys));
     EXPECT_EQ(readWaiting(master), "");
     EXPECT_TRUE(linkStatus().carrier);
 }

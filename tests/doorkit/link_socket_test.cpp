@@ -49,14 +49,14 @@ TEST_F(SocketLink, RawBytesPassUnchangedBothWaysAndInOrder) {
     EXPECT_EQ(id, "Linux socket fd " + std::to_string(door));
 
     sendText(allBytes());
-    EXPECT_EQ(readBytes(peer, 256), allBytes());
+    EXPECT_TRUE(sameBytes(readBytes(peer, 256), allBytes()));
 
     EXPECT_FALSE(linkStatus().dataAvailable);
     writeAll(peer, allBytes());
     LinkStatus s = linkStatus();
     EXPECT_TRUE(s.dataAvailable);
     EXPECT_TRUE(s.carrier);
-    EXPECT_EQ(receiveWaiting(), allBytes());
+    EXPECT_TRUE(sameBytes(receiveWaiting(), allBytes()));
     EXPECT_EQ(linkWaitFd(), door);
 }
 
@@ -145,7 +145,7 @@ TEST_F(SocketLink, CloseDrainsPausesHalfASecondAndReleasesTheDescriptor) {
     closeLink();
     caller.join();
     EXPECT_EQ(machine.millis() - before, 500u);
-    EXPECT_EQ(heard, farewell);
+    EXPECT_TRUE(sameBytes(heard, farewell));
     EXPECT_EQ(fcntl(door, F_GETFD), -1);
 }
 
@@ -219,7 +219,7 @@ TEST_F(SocketLink, ConnectBackReachesTheBoardsPortWithRawBytesAndSeesTheHangUp) 
     int caller = board.accept();
     ASSERT_GE(caller, 0);
     sendText(allBytes());
-    EXPECT_EQ(readBytes(caller, 256), allBytes());  // no telnet doubling of 0xFF
+    EXPECT_TRUE(sameBytes(readBytes(caller, 256), allBytes()));  // no telnet doubling of 0xFF
     writeAll(caller, "\xFF\xFD\x01k");
     for (int i = 0; i < 100 && !linkStatus().dataAvailable; ++i) usleep(10'000);
     EXPECT_EQ(receiveWaiting(), "\xFF\xFD\x01k");
