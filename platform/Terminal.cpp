@@ -516,8 +516,16 @@ void LineStream::catchUp(const std::string& text) {
     shown_ = text;
 }
 
+void LineStream::leaveRow(int row) {
+    if (row == shownRow_) return;
+    // The partial row shown before a wait was left some other way: end it on the host.
+    if (!shown_.empty()) pending_ += '\n';
+    shown_.clear();
+    shownRow_ = row;
+}
+
 void LineStream::lineFeed(const Screen& s, int row) {
-    if (row != shownRow_) shown_.clear();
+    leaveRow(row);
     catchUp(rowLine(rowOf(s, row)));
     pending_ += '\n';
     shownRow_ = 0;
@@ -527,8 +535,7 @@ void LineStream::lineFeed(const Screen& s, int row) {
 std::string LineStream::take(const Screen& s, bool partial) {
     if (partial) {
         int row = s.cursorRow();
-        if (row != shownRow_) shown_.clear();
-        shownRow_ = row;
+        leaveRow(row);
         const Cell* cells = rowOf(s, row);
         std::string text;
         for (int col = 1; col < s.cursorCol(); ++col) {

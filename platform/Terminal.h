@@ -110,6 +110,7 @@ public:
 
 private:
     void catchUp(const std::string& text);
+    void leaveRow(int row);
     std::string pending_;
     int shownRow_ = 0;   // the row of which shown_ is already out
     std::string shown_;

@@ -474,9 +474,14 @@ TEST(LineStream, TextAsItIsWrittenWithPromptsAndEdits) {
     out += ls.take(s, true);
     s.write("\rProgress 20%\r\n");
     out += ls.take(s, true);
+    s.write("Push Enter: ");
+    out += ls.take(s, true);
+    s.clearWindow();  // a new screen, drawn from the top
+    s.write("Menu\r\n");
+    out += ls.take(s, true);
     std::string want;
     for (int i = 1; i <= 30; ++i) want += "line " + std::to_string(i) + "\n";
-    want += "Name: Bob\b \b\b \bx\nProgress 10%\rProgress 20%\n";
+    want += "Name: Bob\b \b\b \bx\nProgress 10%\rProgress 20%\nPush Enter: \nMenu\n";
     EXPECT_EQ(out, want);
 }
 
