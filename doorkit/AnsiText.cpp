@@ -368,6 +368,23 @@ private:
     std::size_t filled_ = 0, at_ = 0;
 };
 
+// A name that is a host file as it stands opens as it is, so that a host name DOS would
+// read otherwise (a backslash or a quote in it) still opens that file; any other name
+// by the DOS rules. Only regular files, never waiting on a pipe or a device.
+int openArt(std::string_view fileName) {
+    std::string exact(fileName);
+    struct stat info{};
+    if (exact.find('\0') == std::string::npos && ::stat(exact.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        int fd = ::open(exact.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    return platform::openDos(fileName, O_RDONLY | O_CLOEXEC);
+}
+
 }  // namespace
 
 void writeAnsiText(std::string_view text, int16_t lineEnds) {
@@ -381,7 +398,7 @@ void writeAvatarText(std::string_view text, int16_t lineEnds) {
 void displayFile(std::string_view fileName, EmulationMode kind) {
     if (!checkReady()) return;
     DoorState& d = door();
-    int fd = platform::openDos(fileName, O_RDONLY | O_CLOEXEC);
+    int fd = openArt(fileName);
     struct stat info{};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         if (fd >= 0) ::close(fd);

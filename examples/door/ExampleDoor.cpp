@@ -3,11 +3,14 @@
 // in colour, echoes what they type, and ends on Esc.
 //
 //   DOOR_COM1=telnet:3 exampledoor 1 38400 [name]
+//   exampledoor -d DOOR32.SYS [PORT]        (the board's drop file names the caller)
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "DoorKit.h"
+#include "DropFile.h"
 #include "Link.h"
 
 namespace {
@@ -16,8 +19,8 @@ using namespace doorkit;
 
 constexpr uint8_t Esc = 27;
 
-int exampleDoor(int32_t port, int32_t speed, const std::string& name) {
-    initDoor(port, speed, name, "", 10 * 60, EmulationMode::Ansi, 25);
+int exampleDoor(const std::function<void()>& open, const std::string& name) {
+    open();
     bool noChannel = door().result == ResultCode::NoDriver;
     if (noChannel) {
         // Only the operator sees why; the caller, if any, is not on a channel we know.
@@ -28,7 +31,7 @@ int exampleDoor(int32_t port, int32_t speed, const std::string& name) {
     setColor(14);
     writeLine("Welcome to the example door, " + name + "!", 1);
     setColor(11);
-    std::string way = speed == 0 ? "the local console" : noChannel ? "a port with no channel set up" : door().driverId.str();
+    std::string way = door().baudRate == 0 ? "the local console" : noChannel ? "a port with no channel set up" : door().driverId.str();
     writeLine("You came in on " + way + ".", 2);
     setColor(10);
     writeLine("Type anything: it comes back to you in white. Esc ends the door.", 2);
@@ -54,15 +57,37 @@ bool parseNumber(std::string_view text, int32_t& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "-d") {
+        DropFile drop;
+        std::string error;
+        int32_t back = 0;
+        if (argc == 4 && (!parseNumber(argv[3], back) || back < 1 || back > 65535)) {
+            std::fprintf(stderr, "exampledoor: \"%s\" is not a port number (1 to 65535)\n", argv[3]);
+            return 2;
+        }
+        if (!readDropFile(argv[2], drop, error)) {
+            std::fprintf(stderr, "exampledoor: %s\n", error.c_str());
+            return 1;
+        }
+        // Before the machine opens descriptors of its own.
+        std::string channel = dropFileChannel(drop, back);
+        auto open = [&] { initDoorFromDropFile(drop, channel, 25); };
+        return platform::runMain(
+            [&] { return runDoor([&] { return exampleDoor(open, drop.realName); }); });
+    }
     int32_t port = 0, speed = 0;
     if (argc < 3 || argc > 4 || !parseNumber(argv[1], port) || !parseNumber(argv[2], speed)) {
         std::fprintf(stderr,
                      "usage: exampledoor PORT SPEED [NAME]\n"
+                     "       exampledoor -d DOOR32.SYS [PORT]\n"
                      "  PORT   the caller's port, 1 for COM1: its channel is set in DOOR_COM1\n"
                      "         (a device path, socket:N, telnet:N or stdio)\n"
-                     "  SPEED  the caller's speed, shown on the status line; 0 for a local door\n");
+                     "  SPEED  the caller's speed, shown on the status line; 0 for a local door\n"
+                     "  -d     the caller named in a board's drop file, on the connection it names\n"
+                     "         (with PORT: connected back to the board on 127.0.0.1:PORT)\n");
         return 2;
     }
     std::string name = argc == 4 ? argv[3] : "Guest";
-    return platform::runMain([&] { return runDoor([&] { return exampleDoor(port, speed, name); }); });
+    auto open = [&] { initDoor(port, speed, name, "", 10 * 60, EmulationMode::Ansi, 25); };
+    return platform::runMain([&] { return runDoor([&] { return exampleDoor(open, name); }); });
 }

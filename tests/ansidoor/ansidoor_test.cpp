@@ -322,3 +322,16 @@ TEST(Board, NoChannelForTheCallerEndsWithItsReasonAndCode1) {
     EXPECT_EQ(m.keysLeft(), 0u);
     EXPECT_EQ(m.screen().dumpText().find("Welcome"), std::string::npos);
 }
+
+TEST(Menu, NamesDosWouldReadOtherwiseStillOpenTheirFile) {
+    Folder folder;
+    folder.add("a\\b.ans", "slash");
+    folder.add("say \"hi\".ans", "quote");
+    HeadlessMachine m;
+    m.type("\ra b -");
+    DoorRun run = runDoor(m);
+    ASSERT_EQ(run.screens.size(), 6u);
+    EXPECT_EQ(rows(run.screens[1], 5, 5), "(A) a\\b.ans       (B) say \"hi\".ans  (-) Exit\n");
+    EXPECT_EQ(rows(run.screens[2], 1, 1), "slash\n");
+    EXPECT_EQ(rows(run.screens[4], 1, 1), "quote\n");
+}
