@@ -143,7 +143,7 @@ HostMachine::HostMachine()
     // board started for a caller in a session of its own, beside other nodes. The screen
     // is then kept in memory only, and the terminal is left alone.
     int fd = outputTty_ ? STDOUT_FILENO : STDIN_FILENO;
-    if ((inputTty_ || outputTty_) && tcgetpgrp(fd) < 0 && errno == ENOTTY) detached_ = true;
+    if ((inputTty_ || outputTty_) && tcgetpgrp(fd) < 0 && errno == ENOTTY) detached_ = foreignTerminal_ = true;
     screen_.afterWrite = [this] { paintIfDue(); };
     screen_.onScrollStoreFull = [this] { paint(false); };
     if (lineByLine_) screen_.onLineFeed = [this](int row) { lines_.lineFeed(screen_, row); };
@@ -293,6 +293,7 @@ uint8_t HostMachine::readKey() {
         // cannot go on, and waiting would hang.
         if (detached_ || inputEnded_) {
             inputRanOut_ = inputEnded_ && !detached_;
+            keysOnForeignTerminal_ = foreignTerminal_;
             endProgram(1);
         }
         pump(-1, {});
@@ -411,6 +412,9 @@ int runMain(const std::function<int()>& body) {
     host.finish();
     installMachine(nullptr);
     removeTempFiles();
+    if (host.keysOnForeignTerminal())
+        std::fprintf(stderr, "%s: the terminal is not this session's own, so no key can be read from it\n",
+                     program_invocation_short_name);
     if (host.inputRanOut())
         std::fprintf(stderr, "%s: standard input ended while a key was awaited\n", program_invocation_short_name);
     if (!fatal.empty()) {

@@ -45,6 +45,8 @@ public:
     void detachLocalTerminal() override;
     // The program ended because it waited for a key that could never come.
     bool inputRanOut() const { return inputRanOut_; }
+    // It waited for a key on a terminal left alone as another session's.
+    bool keysOnForeignTerminal() const { return keysOnForeignTerminal_; }
 
 private:
     // Waits up to ms (or less, for a held Esc) for keys or one of fds; returns whether
@@ -64,6 +66,7 @@ private:
     bool followsQuiet_ = false;  // the last paint was for output after a quiet frame
     bool started_ = false, detached_ = false, outputGone_ = false, inputEnded_ = false;
     bool inputRanOut_ = false;
+    bool foreignTerminal_ = false, keysOnForeignTerminal_ = false;
     Terminal terminal_;
     TextTranscript transcript_;
     LineStream lines_;

@@ -374,6 +374,34 @@ TEST(HostMachine, TerminalOfAnotherSessionIsLeftAlone) {
     close(slave);
 }
 
+// A program that is not a door and waits for a key there cannot go on: it says why.
+TEST(HostMachine, KeyAwaitedOnAnotherSessionsTerminalIsExplained) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(err[1], 2);
+        for (int fd : {master, slave, err[0], err[1]}) close(fd);
+        setenv("TERM", "xterm", 1);
+        _exit(platform::runMain([] { return machine().readKey(); }));
+    }
+    close(err[1]);
+    std::string message = drain(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(message.find("not this session's own"), std::string::npos) << message;
+    close(err[0]);
+    close(master);
+    close(slave);
+}
+
 // A terminal found in raw mode holds what another program left (two callers overlapped):
 // the way out gives line editing and echo back instead of that mode.
 TEST(HostMachine, RawModeFoundIsNotWhatIsRestored) {
