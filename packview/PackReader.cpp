@@ -124,7 +124,7 @@ PackResult seekEntry(PackReader& pack, int record) {
     if (record < 1 || record > pack.recordCount) return PackResult::PackCorrupt;
     const PackEntry& e = packRecord(pack, record);
     // Outside the data area or of no length at all: refused before any read.
-    if (e.dataOffset < 0 || e.dataSize < 0) return PackResult::PackCorrupt;
+    if (!inLayout(e)) return PackResult::PackCorrupt;
     if (::lseek(pack.fd, static_cast<off_t>(pack.dataStart + e.dataOffset), SEEK_SET) < 0)
         return systemFailure(pack);
     return PackResult::Ok;

@@ -39,6 +39,8 @@ std::string entryName(const PackEntry& entry);
 // The end marker is the first record whose first name byte is 0; the length byte
 // does not count.
 inline bool isEndMarker(const PackEntry& entry) { return entry.name[0] == 0; }
+// A negative offset or size is outside the layout: such a record is refused unread.
+inline bool inLayout(const PackEntry& entry) { return entry.dataOffset >= 0 && entry.dataSize >= 0; }
 
 enum class PackResult {
     Ok,

@@ -1,6 +1,7 @@
 #include "Packview.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bitset>
@@ -12,6 +13,7 @@
 #include "Cp437.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "Keyboard.h"
 #include "Machine.h"
 #include "PackReader.h"
 #include "ReadLine.h"
@@ -41,6 +43,13 @@ struct OutputFile {
 };
 
 void say(std::string_view text) { platform::machine().screen().write(text); }
+
+// An entry's name as stored: a control code in it (BS, CR) shows its glyph instead of
+// moving the cursor.
+void sayName(std::string_view name) {
+    platform::Screen& screen = platform::machine().screen();
+    for (unsigned char c : name) screen.glyph(c);
+}
 
 void sayLine(std::string_view text) {
     say(text);
@@ -117,6 +126,11 @@ OutputFile createOutput(const std::string& name) {
     // As on DOS, a file whose name differs only in letter case is the one replaced.
     out.name = platform::resolveDosName(name);
     out.existed = platform::exists(out.name);
+    // DOS would not create over a read-only file; a rename into its place would.
+    struct stat st {};
+    if (out.existed && ::lstat(out.name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ((st.st_mode & S_IWUSR) == 0 || ::access(out.name.c_str(), W_OK) != 0))
+        generalFailure(EACCES, "emitEntry");
     out.fd = platform::createTempBeside(out.name, out.temp);
     if (out.fd < 0) generalFailure(errno, "emitEntry");
     return out;
@@ -141,6 +155,8 @@ bool writeBytes(OutputFile& out, const uint8_t* data, size_t count) {
 }
 
 void writeEntry(Viewer& v, int record) {
+    // A record the reader refuses unread gets no file at all.
+    if (!inLayout(packRecord(v.pack, record))) errorExit(ErrorKind::PackCorrupt);
     std::string name = platform::cp437ToUtf8(entryName(packRecord(v.pack, record))) + ".ANS";
     OutputFile out = createOutput(name);
     // Whole blocks of chunks, each written as it comes: what came before a cut stays in
@@ -179,7 +195,9 @@ void emitEntry(Viewer& v, int record) {
 void decompileLoop(Viewer& v) {
     for (int i = 1; i <= v.pack.recordCount - 1; ++i) {
         std::string name = entryName(packRecord(v.pack, i));
-        say("Writting " + name + " ... ");
+        say("Writting ");
+        sayName(name);
+        say(" ... ");
         if (!isPlainFileName(name)) {
             sayLine("Skipped: not a plain file name.");
             continue;
@@ -212,8 +230,18 @@ void viewLoop(Viewer& v) {
 
 std::string decompilePassword() {
     const char* set = std::getenv("PACKVIEW_PASSWORD");
-    if (set && *set) return std::string(set).substr(0, 255);
-    return DefaultPassword;
+    if (!set || !*set) return DefaultPassword;
+    // The setting is UTF-8 text; the typed line is CP437 as the keyboard gives it, so the
+    // setting goes through the same decoding.
+    platform::KeyDecoder decoder;
+    bool untypeable = false;
+    decoder.onRefused = [&] { untypeable = true; };
+    decoder.feed(set, 0);
+    decoder.expire(UINT64_MAX / 2);
+    std::string codes;
+    while (decoder.keyWaiting() && codes.size() < 255) codes.push_back(static_cast<char>(decoder.nextKey()));
+    // A character that no key gives: the setting cannot be typed, and none matches it.
+    return untypeable ? std::string() : codes;
 }
 
 std::string upperCase(std::string_view text) { return platform::asciiUpper(text); }
@@ -273,7 +301,8 @@ int packviewMain(const std::vector<std::string>& args) {
         platform::LineInput typed = platform::readLine(255, false);
         // Ctrl+C gives up on the password: that is a wrong one.
         if (typed.brk) m.screen().lineEnd();
-        if (typed.brk || typed.text != decompilePassword()) v.decompile = false;
+        const std::string password = decompilePassword();
+        if (typed.brk || password.empty() || typed.text != password) v.decompile = false;
     }
 
     checkPack(v, openPack(v.pack, platform::resolveDosName(PackFileName)), "openPack");

@@ -12,7 +12,9 @@ namespace packview {
 // machine, so tests drive it headless.
 int packviewMain(const std::vector<std::string>& args);
 
-// The decompile password: PACKVIEW_PASSWORD when set and not empty, else the built-in one.
+// The decompile password in CP437, as typed: PACKVIEW_PASSWORD (UTF-8) when set and not
+// empty, else the built-in one. Empty, and so matched by nothing, when the setting has a
+// character that no key can give.
 std::string decompilePassword();
 inline constexpr const char* DefaultPassword = "GlyPhs";
 

@@ -121,10 +121,14 @@ void Screen::teletype(uint8_t ch) {
         curCol_ = left_;
         return;
     default:
-        cells_[index(curCol_, curRow_)] = Cell{ch, attr_};
-        ++changes_;
-        advance();
+        glyph(ch);
     }
+}
+
+void Screen::glyph(uint8_t ch) {
+    cells_[index(curCol_, curRow_)] = Cell{ch, attr_};
+    ++changes_;
+    advance();
 }
 
 void Screen::write(std::string_view text) {

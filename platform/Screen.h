@@ -59,6 +59,7 @@ public:
     void clearToEndOfLine();     // from the cursor to the window's right edge
     void teletype(uint8_t ch);   // 7 bell, 8 back, 10 down, 13 first column, else glyph
     void write(std::string_view text);  // teletype of every byte
+    void glyph(uint8_t ch);      // ch's glyph whatever its code, wrapping and scrolling as the teletype
     void lineEnd();              // CR LF
     void scrollWindowUp();       // one row, new row in the current attribute
 

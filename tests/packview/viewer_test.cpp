@@ -203,11 +203,15 @@ TEST_F(Viewer, PasswordSetting) {
         {"the setting replaces the built-in one", "s3cret pass", "s3cret pass", true},
         {"the built-in one no longer works", "s3cret", "GlyPhs", false},
         {"Ctrl+C gives up: view mode", nullptr, "Gly\x03", false},
+        // The keyboard gives CP437 codes for typed UTF-8: e acute is 0x82.
+        {"a setting outside ASCII is typed as the keyboard gives it", "Glyph\xc3\xa9", "Glyph\x82", true},
+        {"its UTF-8 bytes typed one by one do not match", "Glyph\xc3\xa9", "Glyph\xc3\xa9", false},
+        {"a setting no key can give matches nothing, not even an empty line", "\xe6\x97\xa5", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.setting) setenv("PACKVIEW_PASSWORD", c.setting, 1); else unsetenv("PACKVIEW_PASSWORD");
-        ViewerRun r = runViewer(pack, [&](HeadlessMachine& m) { m.type(c.typed + (c.typed.back() == 3 ? "" : "\r")); m.type("q"); },
+        ViewerRun r = runViewer(pack, [&](HeadlessMachine& m) { m.type(c.typed + (!c.typed.empty() && c.typed.back() == 3 ? "" : "\r")); m.type("q"); },
                           {"/decompile"});
         EXPECT_EQ(r.code, 0);
         if (c.decompiles) {
@@ -227,6 +231,9 @@ TEST_F(Viewer, PasswordSetting) {
 TEST_F(Viewer, ErrorExits) {
     const std::string good = makePack({{"MAIN", 'q', "main"}, {"BIG", 'b', std::string(9000, 'x')}});
     const std::string cut = good.substr(0, good.size() - 100);
+    const std::string refused =
+        packview::packHead("", "", std::vector{packview::makeEntry("MAIN", 'q', 0, 4), packview::makeEntry("BAD", 'b', 0, -1)}, 0) +
+        "main";
     struct Case {
         const char* name;
         std::string pack;
@@ -249,6 +256,8 @@ TEST_F(Viewer, ErrorExits) {
          {{"big.ans", "old art"}}, "Writting BIG ... VELDRA.PAC cut short/corrupted",
          {{"MAIN.ANS", "main"}, {"big.ans", "old art"}}},
         {"entry cut short in view mode", cut, {}, "\rb", {}, "VELDRA.PAC cut short/corrupted", {}},
+        {"a refused record (negative size) leaves no file", refused, {"/decompile"}, "GlyPhs\r", {},
+         "Writting MAIN ... Done.Writting BAD ... VELDRA.PAC cut short/corrupted", {{"MAIN.ANS", "main"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +291,29 @@ TEST_F(Viewer, EntryNamesThatWouldBePathsAreSkipped) {
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.rows[5], "Writting  ... Skipped: not a plain file name.");
     EXPECT_TRUE(e.files.empty());
+}
+
+TEST_F(Viewer, ControlCodesInANameShowTheirGlyphs) {
+    ViewerRun r = runViewer(makePack({{"AB\bC\rD\a", 'a', "x"}, {"OK", 'o', "y"}}),
+                            [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.rows[5], "Writting AB◘C♪D• ... Skipped: not a plain file name.");
+    EXPECT_EQ(r.rows[6], "Writting OK ... Done.");
+}
+
+TEST_F(Viewer, AReadOnlyFileIsNotReplaced) {
+    packtest::ScratchDir dir;
+    packtest::writeFile("VELDRA.PAC", makePack({{"MAIN", 'q', "new"}}));
+    packtest::writeFile("main.ans", "old");
+    chmod("main.ans", 0444);
+    HeadlessMachine m;
+    m.type("GlyPhs\r");
+    int code = m.run([] { return packview::packviewMain({"/decompile"}); });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(m.screen().rowText(6), "Writting MAIN ...");
+    EXPECT_EQ(m.screen().rowText(7), "Runtime error 5 at emitEntry (Permission denied)");
+    EXPECT_EQ(packtest::readFile("main.ans"), "old");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"VELDRA.PAC", "main.ans"}));
 }
 
 TEST_F(Viewer, GeneralFailureNamesTheErrorNumber) {
