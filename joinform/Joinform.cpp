@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <set>
 #include <string_view>
@@ -42,7 +41,7 @@ void printLine(std::string_view text) {
     screen().lineEnd();
 }
 
-// The screen's window is the print area, so that the programs' prints and the commands'
+// The screen's window is the print area, so that the program's prints and the commands'
 // output scroll rows 1 to 24 alike.
 void usePrintArea() {
     Screen& s = screen();

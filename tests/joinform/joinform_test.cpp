@@ -202,6 +202,21 @@ TEST(Joinform, LineEndsScrollRowsOneToTwentyFour) {
     EXPECT_EQ(s.cursorRow(), 24);
 }
 
+TEST(Joinform, ALogoEndingOnRowTwentyFiveLeavesThatRowToIt) {
+    StartFolder start;
+    ScratchDir::write("VELDRA.ANS", "TOP\x1b[25;1HBOTTOM");
+    HeadlessMachine m;
+    runJoinform(m, "");
+    const platform::Screen& s = m.screen();
+    // Printing goes on in rows 1 to 24, at the logo's column: the welcome scrolls them, the
+    // logo's row 25 stays.
+    EXPECT_EQ(s.rowText(1), "");
+    EXPECT_EQ(s.rowText(19), "      Welcome New Member, This is VELDrA's Automated New-User Application");
+    EXPECT_EQ(s.rowText(23), "");
+    EXPECT_EQ(s.rowText(24), "[DO YOU HAVE AN ANSi FOR THE PACK]:");
+    EXPECT_EQ(s.rowText(25), "BOTTOM");
+}
+
 TEST(Joinform, OpeningAnswerThatIsNotYesEndsTheRun) {
     struct OpeningCase {
         const char* answer;
