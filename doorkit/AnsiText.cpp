@@ -92,44 +92,45 @@ void putChars(std::string_view text) {
     for (unsigned char c : text) putChar(c);
 }
 
-// SGR over the numbers of its parts, one by one, on the local attribute.
-class Rendition {
-public:
-    Rendition() : d_(door()), screen_(platform::machine().screen()) {
-        uint8_t a = screen_.attribute();
-        if (d_.blinkOn) a = uint8_t(a - 128);
-        if (d_.boldOn) a = uint8_t(a - 8);
-        fg_ = a % 16;
-        bg_ = a / 16;
-    }
-    void apply(uint8_t n) {
-        if (n == 0) {
-            fg_ = 7, bg_ = 0, d_.boldOn = false, d_.blinkOn = false;
-        } else if (n == 1) {
-            d_.boldOn = true;
-        } else if (n == 4) {
-            fg_ = 4;  // red, not underline: the kit's own reading
-        } else if (n == 5) {
-            d_.blinkOn = true;
-        } else if (n == 7) {
-            fg_ = 0, bg_ = 7, d_.boldOn = false, d_.blinkOn = false;
-        } else if (n == 8) {
-            fg_ = 0, bg_ = 0, d_.boldOn = false, d_.blinkOn = false;
-        } else if (n >= 30 && n <= 37) {
-            fg_ = pcColourOfAnsi[n - 30];
-        } else if (n >= 40 && n <= 47) {
-            bg_ = pcColourOfAnsi[n - 40];
-        }
-    }
-    ~Rendition() { screen_.setAttribute(uint8_t(bg_ * 16 + fg_ + (d_.boldOn ? 8 : 0) + (d_.blinkOn ? 128 : 0))); }
-    Rendition(const Rendition&) = delete;
-    Rendition& operator=(const Rendition&) = delete;
-
-private:
-    DoorState& d_;
-    platform::Screen& screen_;
-    uint8_t fg_, bg_;
+// SGR works on the local attribute's colours with bold and blink taken off; each number
+// of the sequence is applied in turn, then the attribute is put back together.
+struct Colours {
+    uint8_t fg, bg;
 };
+
+Colours renditionStart() {
+    const DoorState& d = door();
+    uint8_t a = platform::machine().screen().attribute();
+    if (d.blinkOn) a = uint8_t(a - 128);
+    if (d.boldOn) a = uint8_t(a - 8);
+    return {uint8_t(a % 16), uint8_t(a / 16)};
+}
+
+void renditionApply(Colours& c, uint8_t n) {
+    DoorState& d = door();
+    if (n == 0) {
+        c = {7, 0}, d.boldOn = false, d.blinkOn = false;
+    } else if (n == 1) {
+        d.boldOn = true;
+    } else if (n == 4) {
+        c.fg = 4;  // red, not underline: the kit's own reading
+    } else if (n == 5) {
+        d.blinkOn = true;
+    } else if (n == 7) {
+        c = {0, 7}, d.boldOn = false, d.blinkOn = false;
+    } else if (n == 8) {
+        c = {0, 0}, d.boldOn = false, d.blinkOn = false;
+    } else if (n >= 30 && n <= 37) {
+        c.fg = pcColourOfAnsi[n - 30];
+    } else if (n >= 40 && n <= 47) {
+        c.bg = pcColourOfAnsi[n - 40];
+    }
+}
+
+void renditionEnd(const Colours& c) {
+    const DoorState& d = door();
+    platform::machine().screen().setAttribute(uint8_t(c.bg * 16 + c.fg + (d.boldOn ? 8 : 0) + (d.blinkOn ? 128 : 0)));
+}
 
 // Window-relative; the screen ignores a position outside the window.
 void placeCursor(int row, int column) {
@@ -171,14 +172,15 @@ void ansiAction(unsigned char final, std::string_view params) {
     }
     case 'A': case 'B': case 'C': case 'D': moveBy(final, low8(params)); break;
     case 'm': {
-        Rendition r;
+        Colours c = renditionStart();
         std::size_t start = 0;
         for (;;) {
             std::size_t semi = params.find(';', start);
-            r.apply(low8(params.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start)));
+            renditionApply(c, low8(params.substr(start, semi == std::string_view::npos ? semi : semi - start)));
             if (semi == std::string_view::npos) break;
             start = semi + 1;
         }
+        renditionEnd(c);
         break;
     }
     default: plainAction(final);
@@ -196,8 +198,9 @@ void quickAction(unsigned char final, const uint8_t* n, std::size_t parts, bool 
         break;
     case 'A': case 'B': case 'C': case 'D': moveBy(final, parts == 1 ? n[0] : 0); break;
     case 'm': {
-        Rendition r;
-        for (std::size_t k = 0; k < parts; ++k) r.apply(n[k]);
+        Colours c = renditionStart();
+        for (std::size_t k = 0; k < parts; ++k) renditionApply(c, n[k]);
+        renditionEnd(c);
         break;
     }
     default: plainAction(final);
