@@ -17,6 +17,7 @@
 #include "Machine.h"
 #include "PackReader.h"
 #include "ReadLine.h"
+#include "TempFiles.h"
 
 namespace packview {
 
@@ -40,6 +41,7 @@ struct OutputFile {
     std::string temp;
     std::string name;
     bool existed = false;
+    int tempSlot = -1;  // an ending signal removes the temporary file while it is ours
 };
 
 void say(std::string_view text) { platform::machine().screen().write(text); }
@@ -119,6 +121,7 @@ void abandonOutput(OutputFile& out) {
     ::close(out.fd);
     out.fd = -1;
     if (out.existed || ::rename(out.temp.c_str(), out.name.c_str()) != 0) ::unlink(out.temp.c_str());
+    platform::forgetTempFile(out.tempSlot);
 }
 
 OutputFile createOutput(const std::string& name) {
@@ -133,6 +136,7 @@ OutputFile createOutput(const std::string& name) {
         generalFailure(EACCES, "emitEntry");
     out.fd = platform::createTempBeside(out.name, out.temp);
     if (out.fd < 0) generalFailure(errno, "emitEntry");
+    out.tempSlot = platform::registerTempFile(out.temp);
     return out;
 }
 
@@ -175,14 +179,17 @@ void writeEntry(Viewer& v, int record) {
         int err = errno;
         out.fd = -1;
         ::unlink(out.temp.c_str());
+        platform::forgetTempFile(out.tempSlot);
         if (err == ENOSPC || err == EDQUOT) errorExit(ErrorKind::OutOfRoom);
         generalFailure(err, "emitEntry");
     }
     if (::rename(out.temp.c_str(), out.name.c_str()) != 0) {
         int err = errno;
         ::unlink(out.temp.c_str());
+        platform::forgetTempFile(out.tempSlot);
         generalFailure(err, "emitEntry");
     }
+    platform::forgetTempFile(out.tempSlot);
 }
 
 void emitEntry(Viewer& v, int record) {
