@@ -282,16 +282,30 @@ TEST(Menu, EchoAndWhatTheBoardsCallerGets) {
     EXPECT_EQ(run.sent.find("Choice: x"), std::string::npos);
 }
 
-TEST(Menu, LongNamesOpenTheirOwnFile) {
-    Folder folder;
-    folder.add("longer-name-one.ans", "one");
-    folder.add("longer-name-two.ans", "two");
-    HeadlessMachine m;
-    m.type("\rb -");
-    DoorRun run = runDoor(m);
-    ASSERT_EQ(run.screens.size(), 4u);
-    EXPECT_EQ(rows(run.screens[1], 5, 5), "(A) longer-~.ans  (B) longer-~.ans  (-) Exit\n");
-    EXPECT_EQ(rows(run.screens[2], 1, 1), "two\n");
+TEST(Menu, EachLetterOpensItsOwnFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+        const char* menuRow;
+    };
+    const Case cases[] = {
+        {"long names that look alike", {{"longer-name-one.ans", "one"}, {"longer-name-two.ans", "two"}},
+         "(A) longer-~.ans  (B) longer-~.ans  (-) Exit\n"},
+        {"names DOS would read otherwise", {{"a\\b.ans", "slash"}, {"say \"hi\".ans", "quote"}},
+         "(A) a\\b.ans       (B) say \"hi\".ans  (-) Exit\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        for (const auto& [name, bytes] : c.files) folder.add(name, bytes);
+        HeadlessMachine m;
+        m.type("\ra b -");
+        DoorRun run = runDoor(m);
+        ASSERT_EQ(run.screens.size(), 6u);
+        EXPECT_EQ(rows(run.screens[1], 5, 5), c.menuRow);
+        EXPECT_EQ(rows(run.screens[2], 1, 1), c.files[0].second + "\n");
+        EXPECT_EQ(rows(run.screens[4], 1, 1), c.files[1].second + "\n");
+    }
 }
 
 TEST(Menu, AFileGoneSinceTheListShowsNothing) {
@@ -321,17 +335,4 @@ TEST(Board, NoChannelForTheCallerEndsWithItsReasonAndCode1) {
     EXPECT_EQ(m.screen().rowText(24), " no driver") << "the channel's reason, for the operator";
     EXPECT_EQ(m.keysLeft(), 0u);
     EXPECT_EQ(m.screen().dumpText().find("Welcome"), std::string::npos);
-}
-
-TEST(Menu, NamesDosWouldReadOtherwiseStillOpenTheirFile) {
-    Folder folder;
-    folder.add("a\\b.ans", "slash");
-    folder.add("say \"hi\".ans", "quote");
-    HeadlessMachine m;
-    m.type("\ra b -");
-    DoorRun run = runDoor(m);
-    ASSERT_EQ(run.screens.size(), 6u);
-    EXPECT_EQ(rows(run.screens[1], 5, 5), "(A) a\\b.ans       (B) say \"hi\".ans  (-) Exit\n");
-    EXPECT_EQ(rows(run.screens[2], 1, 1), "slash\n");
-    EXPECT_EQ(rows(run.screens[4], 1, 1), "quote\n");
 }
