@@ -22,8 +22,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint8_t CtrlZ = 0x1A;
-
 // Where a command's output and answers go: the console, or the null device; and the
 // text an ECHO before "|" feeds it.
 struct CommandIo {
@@ -446,23 +444,14 @@ bool takeNulRedirect(std::string_view& s) {
 bool typeFile(std::string_view dosName, AnsiConsole& console) {
     int fd = openDos(dosName, O_RDONLY);
     if (fd < 0) return false;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0) {
-            int err = errno;
-            close(fd);
-            errno = err;
-            return false;
-        }
-        if (n == 0) break;
-        std::string_view chunk(buf, static_cast<size_t>(n));
-        size_t eof = chunk.find(static_cast<char>(CtrlZ));
-        console.write(chunk.substr(0, eof));
-        if (eof != std::string_view::npos) break;
-    }
+    bool ok = readToCtrlZ(fd, [&](std::string_view text) {
+        console.write(text);
+        return true;
+    });
+    int err = errno;
     close(fd);
-    return true;
+    errno = err;
+    return ok;
 }
 
 void runCommandLine(std::string_view line) {

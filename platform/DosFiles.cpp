@@ -227,4 +227,17 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
     return fd;
 }
 
+bool readToCtrlZ(int fd, const std::function<bool(std::string_view)>& text) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        std::string_view chunk(buf, static_cast<size_t>(n));
+        size_t eof = chunk.find('\x1a');
+        if (!text(chunk.substr(0, eof)) || eof != std::string_view::npos) return true;
+    }
+}
+
 }  // namespace platform

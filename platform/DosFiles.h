@@ -2,6 +2,7 @@
 // the exact name is absent, and "*.ANS"-style wildcards find regular files in name order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ int dosOpenError(std::string_view dosName, int err);
 // with EISDIR, anything else that is not a regular file (a pipe, a device) with EACCES,
 // without waiting on it. On failure returns -1 with errno set as dosOpenError gives it.
 int openDos(std::string_view dosName, int flags, unsigned mode = 0666);
+
+// Reads fd from where it stands up to its first Ctrl-Z (or its end), as DOS TYPE read a
+// text file, handing over the bytes piece by piece; text returns false to stop early.
+// Returns false with errno set when a read fails.
+bool readToCtrlZ(int fd, const std::function<bool(std::string_view)>& text);
 
 // Host files, for the commands and the programs alike.
 // Something (file, folder, link, device) stands at path; a link is not followed.

@@ -25,24 +25,14 @@ namespace {
 
 enum class LineEnds { Guess, Dos, Unix };
 
-constexpr char CtrlZ = 0x1A;
-
 // No CR before the first Ctrl-Z (or the end): the file has Unix line ends. Reads the
 // file once and goes back to its start; a file that cannot go back keeps the DOS rule.
 bool hasUnixLineEnds(int fd) {
-    char buf[65536];
     bool cr = false;
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        std::string_view chunk(buf, static_cast<size_t>(n));
-        size_t end = chunk.find(CtrlZ);
-        if (chunk.substr(0, end).find('\r') != std::string_view::npos) {
-            cr = true;
-            break;
-        }
-        if (end != std::string_view::npos) break;
-    }
+    platform::readToCtrlZ(fd, [&](std::string_view text) {
+        cr = text.find('\r') != std::string_view::npos;
+        return !cr;
+    });
     if (lseek(fd, 0, SEEK_SET) != 0) return false;
     return !cr;
 }
@@ -64,24 +54,14 @@ bool typeArt(const std::string& name, LineEnds ends, platform::AnsiConsole& cons
     int fd = platform::openDos(name, O_RDONLY);
     if (fd < 0) return false;
     bool unixEnds = ends == LineEnds::Unix || (ends == LineEnds::Guess && hasUnixLineEnds(fd));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            close(fd);
-            errno = err;
-            return false;
-        }
-        if (n == 0) break;
-        std::string_view chunk(buf, static_cast<size_t>(n));
-        size_t eof = chunk.find(CtrlZ);
-        show(chunk.substr(0, eof), unixEnds, console);
-        if (eof != std::string_view::npos) break;
-    }
+    bool ok = platform::readToCtrlZ(fd, [&](std::string_view text) {
+        show(text, unixEnds, console);
+        return true;
+    });
+    int err = errno;
     close(fd);
-    return true;
+    errno = err;
+    return ok;
 }
 
 }  // namespace
