@@ -6,9 +6,9 @@ add_test(NAME platform_tmux_e2e
          COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/platform_tmux_test.py $<TARGET_FILE:platform_probe>)
 set_tests_properties(platform_tmux_e2e PROPERTIES LABELS platform SKIP_RETURN_CODE 77 TIMEOUT 120)
 # Terminals as users have them: 80x24, TERM=dumb, a raw mode left behind.
-if(TARGET exampledoor)
+if(TARGET exampledoor AND TARGET packview)
   add_test(NAME platform_terminals_tmux_e2e
            COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/terminal_tmux_test.py $<TARGET_FILE:platform_probe>
-                   $<TARGET_FILE:exampledoor>)
+                   $<TARGET_FILE:exampledoor> $<TARGET_FILE:packview> ${CMAKE_SOURCE_DIR}/examples/VELDRA.PAC)
   set_tests_properties(platform_terminals_tmux_e2e PROPERTIES LABELS platform SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Terminals as users have them, in tmux: the example door in an 80x24 pane shows both its
 status line and the cursor's row; TERM=dumb gets the text and the prompt while the program
-runs; a terminal left in another program's raw mode gets line editing and echo back."""
+runs; a terminal left in another program's raw mode gets line editing and echo back; a
+decompile past the file-size limit ends with "Out of Room", the terminal as it was and no
+temporary file left."""
 import os
 import shutil
 import subprocess
@@ -11,6 +13,8 @@ import time
 
 PROBE = os.path.abspath(sys.argv[1])
 DOOR = os.path.abspath(sys.argv[2])
+PACKVIEW = os.path.abspath(sys.argv[3])
+PACK = os.path.abspath(sys.argv[4])
 failures = []
 servers = 0
 
@@ -90,6 +94,20 @@ def main():
         tmux("send-keys", "q")
         screen = wait_for("DONE")
         check("bye" in screen, "dumb: the last line at the end")
+        tmux("kill-server")
+
+        # ulimit -f: the write fails as a full disk does instead of killing the program.
+        work = os.path.join(d, "pack")
+        os.mkdir(work)
+        shutil.copy(PACK, work)
+        pane(25, "TERM=xterm-256color", "cd %s;" % work, "(ulimit -f 4; %s /decompile)" % PACKVIEW, d)
+        wait_for("Push Enter")
+        tmux("send-keys", "GlyPhs", "Enter")  # the password, typed unseen at the banner
+        screen = wait_for("DONE")
+        check("Out of Room" in screen and "EXIT=1" in screen, "Out of Room: %r" % screen.split("\n")[-12:])
+        check(stty(d, "before") == stty(d, "after"), "stty -a unchanged after Out of Room")
+        left = [f for f in os.listdir(work) if f.startswith(".")]
+        check(left == [], "no temporary file left: %r" % left)
         tmux("kill-server")
 
         # Another program's raw mode left on the terminal is not restored.
