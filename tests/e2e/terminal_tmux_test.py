@@ -3,9 +3,11 @@
 status line and the cursor's row; TERM=dumb gets the text and the prompt while the program
 runs; a terminal left in another program's raw mode gets line editing and echo back; a
 decompile past the file-size limit ends with "Out of Room", the terminal as it was and no
-temporary file left."""
+temporary file left; two callers at once behind the README's socat line each get their own
+door while the operator's terminal is left alone."""
 import os
 import shutil
+import socket as sockets
 import subprocess
 import sys
 import tempfile
@@ -109,6 +111,37 @@ def main():
         left = [f for f in os.listdir(work) if f.startswith(".")]
         check(left == [], "no temporary file left: %r" % left)
         tmux("kill-server")
+
+        # Two callers at once: each door in a session of its own, none on the operator's pane.
+        if shutil.which("socat") and shutil.which("telnet"):
+            with sockets.socket() as probe:
+                probe.bind(("127.0.0.1", 0))
+                port = probe.getsockname()[1]
+            board = ("DOOR_COM1=telnet:3 socat TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork "
+                     "EXEC:'%s 1 38400 Guest',fdin=3,fdout=3,setsid" % (port, DOOR))
+            pane(25, "TERM=xterm-256color", "", board, d)
+            time.sleep(0.5)
+            for caller in (1, 2):
+                tmux("new-window", "-d", "-t", ":%d" % caller, "telnet 127.0.0.1 %d; sleep 30" % port)
+            for caller in (1, 2):
+                end = time.monotonic() + 10
+                while "Type anything" not in tmux("capture-pane", "-p", "-t", ":%d" % caller):
+                    if time.monotonic() > end:
+                        check(False, "caller %d greeted" % caller)
+                        break
+                    time.sleep(0.05)
+                tmux("send-keys", "-t", ":%d" % caller, "node%d" % caller)
+            time.sleep(0.5)
+            for caller in (1, 2):
+                seen = tmux("capture-pane", "-p", "-t", ":%d" % caller)
+                check("node%d" % caller in seen and "node%d" % (3 - caller) not in seen,
+                      "caller %d sees only its own door" % caller)
+                tmux("send-keys", "-t", ":%d" % caller, "Escape")
+            time.sleep(0.5)
+            operator = tmux("capture-pane", "-p", "-t", ":0")
+            check("Welcome" not in operator and "node" not in operator and "TL:" not in operator,
+                  "operator's pane untouched: %r" % operator)
+            tmux("kill-server")
 
         # Another program's raw mode left on the terminal is not restored.
         pane(25, "TERM=xterm-256color", "stty -icanon -echo;", PROBE, d)
