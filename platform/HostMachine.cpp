@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,20 @@ void onContinue(int) {
 void onResize(int) { side.resized = 1; }
 
 void restoreAtExit() { restoreFromSignal(); }
+
+// A crash: the terminal back first, then whatever handled the signal before us (the
+// default, or a sanitizer's report) takes it.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction beforeCrash[std::size(CrashSignals)];
+
+void onCrash(int sig) {
+    restoreFromSignal();
+    side.painting = 0;
+    removeTempFiles();
+    for (size_t i = 0; i < std::size(CrashSignals); ++i)
+        if (CrashSignals[i] == sig) sigaction(sig, &beforeCrash[i], nullptr);
+    raise(sig);
+}
 
 void install(int sig, void (*handler)(int)) {
     struct sigaction sa{};
@@ -165,6 +180,12 @@ void HostMachine::start() {
     install(SIGTSTP, onStop);
     install(SIGCONT, onContinue);
     install(SIGWINCH, onResize);
+    for (size_t i = 0; i < std::size(CrashSignals); ++i) {
+        struct sigaction sa{};
+        sa.sa_handler = onCrash;
+        sigemptyset(&sa.sa_mask);
+        sigaction(CrashSignals[i], &sa, &beforeCrash[i]);
+    }
     // A write beyond the file-size limit then fails with EFBIG, which the program reports,
     // instead of killing it with the terminal raw and its files half written.
     signal(SIGXFSZ, SIG_IGN);
@@ -187,6 +208,7 @@ void HostMachine::finish() {
     raw_.leave();
     side.raw = nullptr;
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) signal(sig, SIG_DFL);
+    for (size_t i = 0; i < std::size(CrashSignals); ++i) sigaction(CrashSignals[i], &beforeCrash[i], nullptr);
     started_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -208,7 +209,7 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
         const char* name;
         std::function<int()> body;
         int signal;    // sent while the program waits; 0 for none
-        int wantCode;  // exit code, or the signal it died of
+        int wantCode;  // exit code, or the signal it died of (negative: of its own doing)
     };
     const Way ways[] = {
         {"normal end", [] { machine().readKey(); return 3; }, 0, 3},
@@ -216,6 +217,7 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
         {"SIGTERM", waitingTwice, SIGTERM, SIGTERM},
         {"SIGHUP", waitingTwice, SIGHUP, SIGHUP},
         {"SIGINT", waitingTwice, SIGINT, SIGINT},
+        {"a crash", []() -> int { machine().readKey(); std::abort(); }, 0, -SIGABRT},
     };
     // The modes a fresh pseudo-terminal starts with: line editing, echo, signals.
     termios cooked{};
@@ -270,9 +272,9 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
             if (n <= 0) break;
             seen.append(buf, static_cast<size_t>(n));
         }
-        if (w.signal) {
+        if (w.signal || w.wantCode < 0) {
             ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(WTERMSIG(status), w.wantCode);
+            EXPECT_EQ(WTERMSIG(status), std::abs(w.wantCode));
         } else {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), w.wantCode);
