@@ -158,6 +158,32 @@ def expected_menu(names):
     return lines
 
 
+# A caller's terminal of the BBS kind for the raw-byte ways in: keys go out as typed, and
+# what comes back is read as CP437, so the pane shows the glyphs as such a terminal would.
+CP437_CALLER = r"""
+import os, select, socket, sys, termios, tty
+port, listen = int(sys.argv[1]), sys.argv[2] == "listen"
+if listen:
+    server = socket.socket()
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", port))
+    server.listen(1)
+    conn = server.accept()[0]
+else:
+    conn = socket.create_connection(("127.0.0.1", port))
+tty.setraw(0)
+while True:
+    ready = select.select([0, conn], [], [])[0]
+    if 0 in ready:
+        conn.sendall(os.read(0, 1024))
+    if conn in ready:
+        data = conn.recv(4096)
+        if not data:
+            break
+        os.write(1, data.decode("cp437").encode("utf-8"))
+"""
+
+
 def free_port():
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
@@ -239,6 +265,9 @@ def board_caller(work, how):
     (the door connects back to the board's port)."""
     port = free_port()
     t = Tmux()
+    caller_script = os.path.join(work, "caller.py")
+    with open(caller_script, "w") as f:
+        f.write(CP437_CALLER)
     door = "%s %s" % (quote(ANSIDOOR), quote(drop_file(work, 2, 3 if how == "telnet" else -1)))
     if how == "connect":
         door += " %d" % port
@@ -251,8 +280,8 @@ def board_caller(work, how):
     }[how]
     caller = {
         "telnet": "telnet 127.0.0.1 %d" % port,
-        "stdio": "socat -,raw,echo=0 TCP:127.0.0.1:%d" % port,
-        "connect": "socat -,raw,echo=0 TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr" % port,
+        "stdio": "python3 %s %d connect" % (quote(caller_script), port),
+        "connect": "python3 %s %d listen" % (quote(caller_script), port),
     }[how]
     try:
         for f in ("code", "before", "after"):
@@ -286,8 +315,10 @@ def board_caller(work, how):
         rows = t.rows("caller")
         for name, colour in (("light red", 12), ("yellow", 14), ("light cyan", 11), ("green", 2)):
             check(colour_of(rows, name) == colour, "%s: the caller sees %s in colour %d" % (how, name, colour))
-        # The caller gets CP437 as it is, for a terminal of the BBS kind (not tmux's UTF-8);
-        # the glyphs are checked on the local screen.
+        # The caller gets CP437 as it is: the telnet client in tmux cannot show it, the
+        # CP437 caller can.
+        if how != "telnet":
+            check("██▓▓▒▒░░" in t.text("caller"), "%s: the caller sees the shading glyphs" % how)
         if how != "stdio":
             check("██▓▓▒▒░░" in t.text("door"), "%s: the shading glyphs locally" % how)
             check(colour_of(t.rows("door"), "light red") == 12, "%s: the local screen in colour too" % how)
