@@ -35,8 +35,7 @@ public:
     virtual void close() = 0;
     // Output the caller's side has not taken yet; 0 once the caller is gone.
     virtual size_t queued() = 0;
-    // Waits at most ms for the caller's side to take queued output (or to hang up),
-    // painting the local screen first.
+    // Waits at most ms for the caller's side to take queued output (or to hang up).
     virtual void waitForRoom(int ms) = 0;
     // Descriptor the idle wait polls for caller input; -1 when there is none.
     virtual int waitFd() = 0;
