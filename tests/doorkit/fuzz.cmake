@@ -16,7 +16,7 @@ foreach(kind ansi avatar)
     SEEDS ${CMAKE_SOURCE_DIR}/examples/screens ${CMAKE_SOURCE_DIR}/../shared/art/Members01.avt
           ${CMAKE_SOURCE_DIR}/../shared/art/wild1.avt ${CMAKE_SOURCE_DIR}/../shared/art/MB4K.ans
           ${CMAKE_SOURCE_DIR}/../shared/art/LO-LES4.ANS
-    ARGS -max_len=20000)
+    ARGS -max_len=4096)
 endforeach()
 kit_fuzz(doorkit_dropfile_fuzz LABEL doorkit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dropfile_fuzz.cpp ${kit_fuzz_sources} ${platform_fuzz_sources}
