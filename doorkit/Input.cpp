@@ -13,6 +13,9 @@ namespace {
 constexpr int SliceMs = 10;
 // While the caller has not taken all output yet, it is handed on in steps this short.
 constexpr int PendingStepMs = 10;
+// With a local key that may not be read in the way, the caller's keys are looked for this
+// often.
+constexpr int BlockedStepMs = 50;
 
 std::string minutesAndSeconds(int32_t seconds) { return numberText(seconds / 60) + ":" + twoDigits(seconds % 60); }
 
@@ -84,9 +87,11 @@ void watchTimeLimit(DoorState& d, bool warn) {
 void idleWait(DoorState& d, int ms) {
     platform::Machine& m = platform::machine();
     if (d.baudRate != 0 && linkChannel().queued() > 0 && ms > PendingStepMs) ms = PendingStepMs;
-    // A key that will not be read would end every wait at once.
+    // A key that will not be read would end every wait at once; the caller's keys are
+    // then looked for in short steps.
     if (!d.localKeyboard && m.keyWaiting()) {
-        m.delay(ms);
+        bool callerTypes = d.baudRate != 0 && d.remoteKeyboard;
+        m.delay(callerTypes && ms > BlockedStepMs ? BlockedStepMs : ms);
         return;
     }
     int fd = d.baudRate != 0 && d.remoteKeyboard ? linkWaitFd() : -1;

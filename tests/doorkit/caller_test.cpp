@@ -172,3 +172,18 @@ TEST(Waiting, ACallersPasteIsTakenWithoutWaits) {
         EXPECT_EQ(m.millis(), before);
     });
 }
+
+// A local key the door may not read stays in the way; the caller's key still comes soon.
+TEST(Waiting, ALocalKeyNotToBeReadDoesNotHoldUpTheCallersKey) {
+    HeadlessMachine m;
+    m.type("l");
+    runDoorProgram(m, [&] {
+        openLinkedDoor(3600);
+        door().localKeyboard = false;
+        uint64_t typedAt = m.millis() + 300;
+        fakeChannel().type("r", typedAt);
+        EXPECT_EQ(getKey(), 'r');
+        EXPECT_LT(m.millis() - typedAt, 100u);
+        EXPECT_EQ(m.keysLeft(), 1u);
+    });
+}
