@@ -5,6 +5,7 @@
 # for SECONDS (default 20) over a corpus kept in the build tree and the SEEDS. Without a
 # clang that has the fuzzer runtime the test is skipped, not failed.
 
+option(KIT_FUZZ_TARGETS "Build the fuzz targets where clang can (else their tests are skipped)" ON)
 find_program(KIT_FUZZ_CXX NAMES clang++ clang++-16 clang++-15 clang++-14 DOC "clang for the fuzz targets")
 if(KIT_FUZZ_CXX AND NOT KIT_FUZZ_PROBED STREQUAL KIT_FUZZ_CXX)
   set(probe ${CMAKE_BINARY_DIR}/fuzz-probe)
@@ -31,37 +32,48 @@ function(kit_fuzz name)
   if(NOT KF_LABEL)
     set(KF_LABEL fuzz)
   endif()
-  if(NOT KIT_FUZZ_WORKS)
+  if(NOT KIT_FUZZ_WORKS OR NOT KIT_FUZZ_TARGETS)
     add_test(NAME ${name} COMMAND sh -c "echo 'fuzz: no clang++ with libFuzzer; skipped'; exit 77")
     set_tests_properties(${name} PROPERTIES LABELS "${KF_LABEL};fuzz" SKIP_RETURN_CODE 77)
     return()
   endif()
 
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
-  file(MAKE_DIRECTORY ${dir}/obj)
   set(flags -std=c++20 -O1 -g -fno-omit-frame-pointer
             -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
   foreach(inc ${KF_INCLUDES})
     get_filename_component(inc ${inc} ABSOLUTE)
     list(APPEND flags -I${inc})
   endforeach()
+  # Each object is built once for every fuzz target that takes it with the same flags:
+  # several targets hold much of the platform and the door kit.
+  string(MD5 flagsHash "${flags}")
+  string(SUBSTRING ${flagsHash} 0 8 flagsHash)
+  set(objDir ${CMAKE_BINARY_DIR}/fuzz-objects)
+  file(MAKE_DIRECTORY ${objDir} ${dir})
   set(objects)
+  set(objectTargets)
   foreach(src ${KF_SOURCES})
     get_filename_component(src ${src} ABSOLUTE)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-    string(MAKE_C_IDENTIFIER ${rel} id)
-    set(obj ${dir}/obj/${id}.o)
-    add_custom_command(OUTPUT ${obj}
-      COMMAND ${KIT_FUZZ_CXX} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
-      DEPENDS ${src} DEPFILE ${obj}.d
-      COMMENT "Building fuzz object ${rel} for ${name}" VERBATIM)
+    string(MAKE_C_IDENTIFIER ${rel}_${flagsHash} id)
+    set(obj ${objDir}/${id}.o)
+    if(NOT TARGET kit_fuzz_object_${id})
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${KIT_FUZZ_CXX} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
+        DEPENDS ${src} DEPFILE ${obj}.d
+        COMMENT "Building fuzz object ${rel}" VERBATIM)
+      add_custom_target(kit_fuzz_object_${id} DEPENDS ${obj})
+    endif()
     list(APPEND objects ${obj})
+    list(APPEND objectTargets kit_fuzz_object_${id})
   endforeach()
   add_custom_command(OUTPUT ${dir}/${name}
     COMMAND ${KIT_FUZZ_CXX} -fsanitize=fuzzer,address,undefined ${objects} ${KF_LIBS} -o ${dir}/${name}
     DEPENDS ${objects}
     COMMENT "Linking fuzz target ${name}" VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${dir}/${name})
+  add_dependencies(${name} ${objectTargets})
   if(KF_DEPENDS)
     add_dependencies(${name} ${KF_DEPENDS})
   endif()
