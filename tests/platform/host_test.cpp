@@ -192,6 +192,20 @@ void readUntil(int master, std::string& seen, const std::string& what) {
 
 std::string tempPath;
 
+// Runs body under runMain in a child on a fresh 80x25 pseudo-terminal, its own, with
+// TERM set to term and the modes given (nullptr: the defaults); master gets the other end.
+pid_t onPty(int& master, const char* term, const termios* modes, const std::function<int()>& body) {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    pid_t pid = forkpty(&master, nullptr, modes, &ws);
+    if (pid == 0) {
+        setenv("TERM", term, 1);
+        _exit(platform::runMain(body));
+    }
+    return pid;
+}
+
 int waitingTwice() {
     for (const std::string& p : {tempPath, tempPath + ".kept"}) close(open(p.c_str(), O_WRONLY | O_CREAT, 0600));
     platform::registerTempFile(tempPath);
@@ -235,15 +249,8 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
         int master = -1;
-        winsize ws{};
-        ws.ws_col = 80;
-        ws.ws_row = 25;
-        pid_t pid = forkpty(&master, nullptr, &cooked, &ws);
+        pid_t pid = onPty(master, "xterm", &cooked, w.body);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            setenv("TERM", "xterm", 1);
-            _exit(platform::runMain(w.body));
-        }
         std::string seen;
         readUntil(master, seen, "\x1b[?25h");  // the first paint: raw mode is on
         termios raw{};
@@ -417,15 +424,8 @@ TEST(HostMachine, RawModeFoundIsNotWhatIsRestored) {
     }
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     int master = -1;
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    pid_t pid = forkpty(&master, nullptr, &raw, &ws);
+    pid_t pid = onPty(master, "xterm", &raw, [] { return machine().readKey() == 'k' ? 0 : 1; });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("TERM", "xterm", 1);
-        _exit(platform::runMain([] { return machine().readKey() == 'k' ? 0 : 1; }));
-    }
     std::string seen;
     readUntil(master, seen, "\x1b[?25h");
     ASSERT_EQ(write(master, "k", 1), 1);
@@ -447,25 +447,18 @@ TEST(HostMachine, RawModeFoundIsNotWhatIsRestored) {
 // escape codes, even with a status line keeping the window short of the screen.
 TEST(HostMachine, DumbTerminalGetsTheTextWhileTheProgramRuns) {
     int master = -1;
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    pid_t pid = onPty(master, "dumb", nullptr, [] {
+        platform::Screen& s = machine().screen();
+        s.putCell(1, 25, 'S', 0x1F);
+        s.setWindow(1, 1, 80, 23);
+        for (int i = 1; i <= 30; ++i) s.write("line " + std::to_string(i) + "\r\n");
+        s.write("Name: ");
+        uint8_t k = machine().readKey();
+        s.teletype(k);
+        s.write("\r\nbye\r\n");
+        return 0;
+    });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("TERM", "dumb", 1);
-        _exit(platform::runMain([] {
-            platform::Screen& s = machine().screen();
-            s.putCell(1, 25, 'S', 0x1F);
-            s.setWindow(1, 1, 80, 23);
-            for (int i = 1; i <= 30; ++i) s.write("line " + std::to_string(i) + "\r\n");
-            s.write("Name: ");
-            uint8_t k = machine().readKey();
-            s.teletype(k);
-            s.write("\r\nbye\r\n");
-            return 0;
-        }));
-    }
     std::string seen;
     readUntil(master, seen, "line 30\r\nName: ");
     ASSERT_EQ(write(master, "k", 1), 1);
@@ -483,23 +476,16 @@ TEST(HostMachine, DumbTerminalGetsTheTextWhileTheProgramRuns) {
 // terminal while the work goes on, not only at the next wait.
 TEST(HostMachine, LineBeforeLongWorkIsShownDuringIt) {
     int master = -1;
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    pid_t pid = onPty(master, "xterm", nullptr, [] {
+        platform::Screen& s = machine().screen();
+        for (const char* name : {"A", "B"}) {
+            s.write(std::string("Writting ") + name + " ... ");
+            usleep(400 * 1000);  // the file, written without a word to the screen
+            s.write("Done.\r\n");
+        }
+        return 0;
+    });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("TERM", "xterm", 1);
-        _exit(platform::runMain([] {
-            platform::Screen& s = machine().screen();
-            for (const char* name : {"A", "B"}) {
-                s.write(std::string("Writting ") + name + " ... ");
-                usleep(400 * 1000);  // the file, written without a word to the screen
-                s.write("Done.\r\n");
-            }
-            return 0;
-        }));
-    }
     std::string seen;
     readUntil(master, seen, "Writting A");
     EXPECT_EQ(seen.find("Done."), std::string::npos) << "painted only after the work";
