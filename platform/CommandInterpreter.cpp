@@ -92,7 +92,7 @@ bool isRegularFile(const std::string& path) {
 }
 
 // A folder opened by its host path without following a symbolic link in any part: DOS had
-// none, and a link would carry CD or DEL into a folder the name does not show. -1 with
+// none, and a link would carry a command into a folder the name does not show. -1 with
 // errno set when a part is missing, not a folder, or a link.
 int openFolderNoLinks(const std::string& path) {
     int fd = open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -108,6 +108,22 @@ int openFolderNoLinks(const std::string& path) {
         fd = next;
     }
     return fd;
+}
+
+// The folder that holds a host path, opened as above, and the path's last part; -1 when
+// that folder cannot be reached without a link.
+int openParentNoLinks(std::string path, std::string& last) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    last = lastPartOf(path);
+    return openFolderNoLinks(directoryOf(path));
+}
+
+bool parentReachableNoLinks(const std::string& path) {
+    std::string last;
+    int fd = openParentNoLinks(path, last);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 // Checks the count of names; complains as DOS did when it is wrong.
@@ -168,7 +184,7 @@ void renCommand(const Args& a, CommandIo& io) {
     // the same name, unless it is the file being renamed.
     std::string existing = resolveDosName(to);
     bool taken = exists(existing) && !(sameFile(existing, from) && lastPartOf(from) != newName);
-    if (!isRegularFile(from) || taken || renameNoReplace(from, to) != 0)
+    if (!isRegularFile(from) || taken || !parentReachableNoLinks(from) || renameNoReplace(from, to) != 0)
         io.line("Duplicate file name or file not found");
 }
 
@@ -225,8 +241,10 @@ void delCommand(const Args& a, CommandIo& io) {
 
 void mdCommand(const Args& a, CommandIo& io) {
     if (!wantNames(a, 1, io)) return;
-    if (!usableName(a[0], false) || mkdir(resolveDosName(a[0]).c_str(), 0777) != 0)
-        io.line("Unable to create directory");
+    std::string last;
+    int dirFd = usableName(a[0], false) ? openParentNoLinks(resolveDosName(a[0]), last) : -1;
+    if (dirFd < 0 || mkdirat(dirFd, last.c_str(), 0777) != 0) io.line("Unable to create directory");
+    if (dirFd >= 0) close(dirFd);
 }
 
 void cdCommand(const Args& a, CommandIo& io) {
@@ -243,8 +261,11 @@ void cdCommand(const Args& a, CommandIo& io) {
 
 void rdCommand(const Args& a, CommandIo& io) {
     if (!wantNames(a, 1, io)) return;
-    if (!usableName(a[0], false) || rmdir(resolveDosName(a[0]).c_str()) != 0)
+    std::string last;
+    int dirFd = usableName(a[0], false) ? openParentNoLinks(resolveDosName(a[0]), last) : -1;
+    if (dirFd < 0 || unlinkat(dirFd, last.c_str(), AT_REMOVEDIR) != 0)
         io.line("Invalid path, not directory,\r\nor directory not empty");
+    if (dirFd >= 0) close(dirFd);
 }
 
 // Copies one file into the current directory under its own name: through a hidden
@@ -338,7 +359,7 @@ void archiveCommand(const Args& a, CommandIo& io) {
         return;
     }
     std::string archive = usableName(a[0], false) ? archivePathFor(a[0]) : std::string();
-    if (archive.empty()) {
+    if (archive.empty() || !parentReachableNoLinks(archive)) {
         io.line("Invalid zipfile name - " + a[0]);
         return;
     }

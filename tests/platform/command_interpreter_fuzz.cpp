@@ -1,6 +1,7 @@
 // libFuzzer target for the command interpreter: typed command lines, one per input line,
-// run in a scratch folder that sits beside a folder of other files. Whatever the lines
-// are, nothing outside the scratch folder is created, changed or removed.
+// run in a scratch folder that sits beside a folder of other files and holds links to
+// them. Whatever the lines are, nothing outside the scratch folder is created, changed or
+// removed.
 //
 // Lines that name a place outside on purpose are left out, so that a fault cannot touch
 // the host: "..", a drive (":"), and a separator that could begin a path at the root.
@@ -58,6 +59,9 @@ void makeScratch() {
     fs::remove_all(scratch, ec);
     fs::create_directories(scratch / "SUB" / "DEEP");
     fs::create_directories(scratch / "TEMP");
+    fs::create_directory_symlink("../other", scratch / "OUT");
+    fs::create_directory_symlink("../other/EMPTY", scratch / "HOLE");
+    fs::create_symlink("../other/A.ANS", scratch / "LINK.ANS");
     writeFile(scratch / "ART.ANS", "\x1b[1;31mHi\x1a after");
     writeFile(scratch / "b.txt", "bbb");
     writeFile(scratch / "SUB" / "A.ANS", "aaa");
@@ -91,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     base = tmpl;
     scratch = base / "scratch";
     fs::create_directories(base / "other" / "INNER");
+    fs::create_directories(base / "other" / "EMPTY");
     writeFile(base / "other" / "A.ANS", "outside");
     writeFile(base / "other" / "INNER" / "B.ANS", "outside too");
     writeFile(base / "LOOSE.TXT", "beside");

@@ -133,6 +133,40 @@ TEST(CommandInterpreter, CommandLinesAgainstADirectory) {
     }
 }
 
+// Nor do MD, RD, REN or the archiver: the folder behind the link keeps what it holds.
+TEST(CommandInterpreter, NoCommandChangesAFolderThroughALink) {
+    struct LinkCase {
+        const char* line;
+        const char* screen;
+        const char* sub;  // what Sub holds afterwards
+    };
+    const char* kept = "A.ANS EMPTY/ inner.txt";
+    const LinkCase cases[] = {
+        {"MD Lnk\\NEW", "Unable to create directory", kept},
+        {"MD LNK\\NEW\\", "Unable to create directory", kept},
+        {"RD Lnk\\EMPTY", "Invalid path, not directory,|or directory not empty", kept},
+        {"REN Lnk\\inner.txt moved.txt", "Duplicate file name or file not found", kept},
+        {"PKZIP Lnk\\OUT *.*", "Invalid zipfile name - Lnk\\OUT", kept},
+        // Through the real folder each still does its work.
+        {"MD ..\\Sub\\NEW\\", "", "A.ANS EMPTY/ NEW/ inner.txt"},
+        {"RD ..\\Sub\\EMPTY", "", "A.ANS inner.txt"},
+        {"REN ..\\Sub\\inner.txt moved.txt", "", "A.ANS EMPTY/ moved.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScratchDir dir;
+        makeFixture();
+        std::filesystem::create_directory("Sub/EMPTY");
+        std::filesystem::create_directory_symlink("../Sub", "work/Lnk");
+        std::filesystem::current_path("work");
+        HeadlessMachine m;
+        runCommandLine(c.line);
+        EXPECT_EQ(firstRows(m.screen(), rowsIn(c.screen)), c.screen);
+        EXPECT_EQ(ScratchDir::list("../Sub"), c.sub);
+        EXPECT_EQ(ScratchDir::list(), "A.ANS Deep/ Lnk/ b.txt");
+    }
+}
+
 // DOS had no symbolic links: CD and DEL never go through one into the folder it names.
 TEST(CommandInterpreter, CdAndDelNeverFollowALink) {
     struct LinkCase {
