@@ -118,16 +118,22 @@ TEST(HostMachine, PipesGetPlainTextAndLinesEndWithLineFeeds) {
     EXPECT_EQ(r.err, "");
 }
 
+// Rows that scroll off go out as they were when they scrolled, however many scroll
+// between two paints: not the banner painted before the screen was cleared.
 TEST(HostMachine, RedirectedOutputKeepsRowsThatScrollOff) {
     ChildRun r = onPipes("", [] {
-        for (int i = 1; i <= 30; ++i) {
-            machine().screen().write("line " + std::to_string(i) + "\r\n");
-            if (i % 5 == 0) machine().delay(0);
+        platform::Screen& s = machine().screen();
+        s.write("BANNER\r\n");
+        machine().delay(0);
+        s.clearWindow();
+        for (int i = 1; i <= 600; ++i) {
+            s.write("line " + std::to_string(i) + "\r\n");
+            if (i == 5 || i == 10) machine().delay(0);
         }
         return 0;
     });
     std::string want;
-    for (int i = 1; i <= 30; ++i) want += "line " + std::to_string(i) + "\n";
+    for (int i = 1; i <= 600; ++i) want += "line " + std::to_string(i) + "\n";
     EXPECT_EQ(r.out, want);
 }
 
