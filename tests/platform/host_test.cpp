@@ -17,6 +17,7 @@
 
 #include "HostMachine.h"
 #include "ReadLine.h"
+#include "ScratchDir.h"
 #include "TempFiles.h"
 
 using platform::ColourDepth;
@@ -152,9 +153,8 @@ TEST(HostMachine, EndOfInputEndsAProgramWaitingForAKey) {
 // Past the file-size limit a write fails with an error the program can report, instead
 // of the signal killing it with its temporary file left behind.
 TEST(HostMachine, FileSizeLimitFailsTheWriteAndLeftoverTempFilesGo) {
-    char dir[] = "/tmp/hostXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string temp = std::string(dir) + "/.part";
+    ScratchDir dir(ScratchDir::Stay);
+    std::string temp = dir.path() + "/.part";
     ChildRun r = onPipes("", [&] {
         rlimit lim{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &lim);
@@ -170,7 +170,6 @@ TEST(HostMachine, FileSizeLimitFailsTheWriteAndLeftoverTempFilesGo) {
     EXPECT_EQ(r.exitCode(), 4);
     EXPECT_EQ(r.out, "EFBIG\n");
     EXPECT_NE(access(temp.c_str(), F_OK), 0) << "left behind";
-    rmdir(dir);
 }
 
 TEST(HostMachine, EscapedExceptionIsAFatalErrorAfterTheScreen) {
@@ -249,9 +248,8 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
         close(sl);
     }
     ASSERT_NE(cooked.c_lflag & ECHO, 0u);
-    char dir[] = "/tmp/hostXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    tempPath = std::string(dir) + "/.decompile";
+    ScratchDir dir(ScratchDir::Stay);
+    tempPath = dir.path() + "/.decompile";
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
         int master = -1;
@@ -308,7 +306,6 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
         unlink((tempPath + ".kept").c_str());
         close(master);
     }
-    rmdir(dir);
 }
 
 // Output to a pipe whose reader goes away (| head) while the keyboard is a terminal: the
