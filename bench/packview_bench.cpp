@@ -83,9 +83,10 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs argv with its standard output sent to outPath; returns the exit status and the
-// child's peak resident set in kB.
-int spawn(const std::vector<std::string>& args, const std::string& outPath, long* maxrssKb = nullptr) {
+// Runs argv with its standard output sent to outPath; returns the exit status, and gives
+// the child's peak resident set in kB and the processor time it used (user and system).
+int spawn(const std::vector<std::string>& args, const std::string& outPath, long* maxrssKb = nullptr,
+          double* cpuSeconds = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -99,7 +100,14 @@ int spawn(const std::vector<std::string>& args, const std::string& outPath, long
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     if (maxrssKb) *maxrssKb = usage.ru_maxrss;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    if (cpuSeconds) *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void removeAllBut(const std::string& dir, const std::string& keep) {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename() != keep) std::filesystem::remove(e.path());
 }
 
 void BM_DecompileAgainstCat(benchmark::State& state) {
@@ -108,22 +116,33 @@ void BM_DecompileAgainstCat(benchmark::State& state) {
     makePack(dir, {entry, entry, entry, entry});
     const double bytes = static_cast<double>(std::filesystem::file_size(dir + "/VELDRA.PAC"));
     for (auto _ : state) {
-        // In turn, the fastest of seven rounds each: the machine is shared, and other work
-        // on it only ever slows a round down.
-        double decompileBest = 1e300, catBest = 1e300;
+        // Both as processes of their own writing new files, in turn, the fastest of seven
+        // rounds each: the machine is shared, and other work on it only ever slows a round
+        // down. Processor time is reported beside the wall time, as it suffers less from
+        // that work. (Replacing files that are there costs the decompiler more: the file
+        // system writes a file renamed over another out at once, which cat's truncating in
+        // place does not ask for.)
+        double decompileBest = 1e300, catBest = 1e300, decompileCpu = 1e300, catCpu = 1e300;
         for (int round = 0; round < 7; ++round) {
+            removeAllBut(dir, "VELDRA.PAC");
+            double cpu = 0;
             decompileBest = std::min(decompileBest, secondsOf([&] {
-                if (decompileIn(dir) != 0) state.SkipWithError("decompile failed");
+                if (spawn({"/proc/self/exe", "--decompile-in", dir}, "/dev/null", nullptr, &cpu) != 0)
+                    state.SkipWithError("decompile failed");
             }));
+            decompileCpu = std::min(decompileCpu, cpu);
             catBest = std::min(catBest, secondsOf([&] {
-                if (spawn({"cat", dir + "/VELDRA.PAC"}, dir + "/copy") != 0) state.SkipWithError("cat failed");
+                if (spawn({"cat", dir + "/VELDRA.PAC"}, dir + "/copy", nullptr, &cpu) != 0)
+                    state.SkipWithError("cat failed");
             }));
+            catCpu = std::min(catCpu, cpu);
         }
         state.SetIterationTime(decompileBest);
         state.counters["decompile_MBps"] = bytes / decompileBest / MB;
         state.counters["cat_MBps"] = bytes / catBest / MB;
         // The goal: at least 0.9.
         state.counters["speed_vs_cat"] = catBest / decompileBest;
+        state.counters["cpu_speed_vs_cat"] = catCpu / decompileCpu;
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     std::filesystem::remove_all(dir);

@@ -1,6 +1,7 @@
 #include "PackReader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,20 +149,71 @@ PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& cons
     return PackResult::Ok;
 }
 
+namespace {
+
+// The pack's bytes [at, at + length) mapped, when every page of them is in memory already:
+// they are then unscrambled straight from the page cache, which saves the copy a read
+// makes. Anything else (the system cannot map the file, or a page would come from the
+// disk, where a read error would be a signal instead of an error number) is left to read().
+struct MappedBytes {
+    void* map = MAP_FAILED;
+    size_t mapLength = 0;
+    const uint8_t* bytes = nullptr;
+    MappedBytes(int fd, int64_t at, size_t length) {
+        static const int64_t page = ::sysconf(_SC_PAGESIZE);
+        const int64_t start = at / page * page;
+        mapLength = static_cast<size_t>(at - start) + length;
+        map = ::mmap(nullptr, mapLength, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(start));
+        if (map == MAP_FAILED) return;
+        unsigned char resident[BlockSize / 4096 + 2];
+        const size_t pages = (mapLength + static_cast<size_t>(page) - 1) / static_cast<size_t>(page);
+        bool all = pages <= sizeof resident && ::mincore(map, mapLength, resident) == 0;
+        for (size_t i = 0; all && i < pages; ++i) all = (resident[i] & 1) != 0;
+        if (!all) {
+            ::munmap(map, mapLength);
+            map = MAP_FAILED;
+            return;
+        }
+        bytes = static_cast<const uint8_t*>(map) + (at - start);
+    }
+    ~MappedBytes() {
+        if (map != MAP_FAILED) ::munmap(map, mapLength);
+    }
+    MappedBytes(const MappedBytes&) = delete;
+    MappedBytes& operator=(const MappedBytes&) = delete;
+};
+
+}  // namespace
+
 PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer) {
     if (PackResult r = seekEntry(pack, record); r != PackResult::Ok) return r;
     if (pack.block.size() != BlockSize) pack.block.assign(BlockSize, 0);
     uint8_t* const block = pack.block.data();
     const int64_t size = packRecord(pack, record).dataSize;
+    const int64_t start = pack.dataStart + packRecord(pack, record).dataOffset;
+    struct stat st {};
+    const int64_t fileSize = ::fstat(pack.fd, &st) == 0 ? st.st_size : 0;
     int64_t pos = 0;
     do {
         size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(BlockSize), size - pos));
-        ssize_t got = readFully(pack.fd, block, length);
-        if (got < 0) return systemFailure(pack);
+        ssize_t got = -1;
+        // Only a block the file holds whole is mapped; a cut one is read, up to the cut.
+        if (length > 0 && start + pos + static_cast<int64_t>(length) <= fileSize) {
+            MappedBytes mapped(pack.fd, start + pos, length);
+            if (mapped.bytes) {
+                unscrambleChunksInto(block, mapped.bytes, length, pack.keyText);
+                got = static_cast<ssize_t>(length);
+            }
+        }
+        if (got < 0) {
+            if (::lseek(pack.fd, static_cast<off_t>(start + pos), SEEK_SET) < 0) return systemFailure(pack);
+            got = readFully(pack.fd, block, length);
+            if (got < 0) return systemFailure(pack);
+            unscrambleChunks(std::span(block, static_cast<size_t>(got)), pack.keyText);
+        }
         pos += got;
         // A cut inside a chunk: that chunk is not handed on, the whole ones before it are.
         size_t whole = static_cast<size_t>(got) == length ? length : static_cast<size_t>(got) / ChunkSize * ChunkSize;
-        unscrambleChunks(std::span(block, whole), pack.keyText);
         if (whole > 0 || length == 0) consumer(block, whole);
         if (static_cast<size_t>(got) < length) return PackResult::PackCorrupt;
     } while (pos < size);
@@ -172,24 +224,27 @@ namespace {
 
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
-void applyStream(uint8_t* p, const uint8_t* stream, size_t n, bool add) {
+void applyStream(uint8_t* out, const uint8_t* in, const uint8_t* stream, size_t n, bool add) {
     // Sixteen bytes at a time: the plain loop is not vectorised at -O2.
     size_t j = 0;
     for (; j + 16 <= n; j += 16) {
         Bytes16 a, k;
-        std::memcpy(&a, p + j, 16);
+        std::memcpy(&a, in + j, 16);
         std::memcpy(&k, stream + j, 16);
         a = add ? a + k : a - k;
-        std::memcpy(p + j, &a, 16);
+        std::memcpy(out + j, &a, 16);
     }
-    for (; j < n; ++j) p[j] = static_cast<uint8_t>(add ? p[j] + stream[j] : p[j] - stream[j]);
+    for (; j < n; ++j) out[j] = static_cast<uint8_t>(add ? in[j] + stream[j] : in[j] - stream[j]);
 }
 
 // Adds (scrambling) or subtracts (unscrambling) the key, its position starting at the
 // buffer's first byte and again every `restart` bytes.
-void applyKey(std::span<uint8_t> buffer, std::string_view keyText, bool add, size_t restart) {
+void applyKey(uint8_t* out, const uint8_t* in, size_t n, std::string_view keyText, bool add, size_t restart) {
     const size_t keyLength = keyText.size();
-    if (keyLength == 0) return;
+    if (keyLength == 0) {
+        if (out != in) std::memcpy(out, in, n);
+        return;
+    }
     // The key laid out over whole key periods once, so that the loop runs over plain
     // arrays the compiler can vectorise.
     uint8_t stream[ChunkSize];
@@ -201,26 +256,30 @@ void applyKey(std::span<uint8_t> buffer, std::string_view keyText, bool add, siz
         std::memcpy(stream + filled, stream, more);
         filled += more;
     }
-    for (size_t chunk = 0; chunk < buffer.size(); chunk += restart) {
-        const size_t chunkEnd = std::min(buffer.size(), chunk + restart);
-        for (size_t done = chunk; done < chunkEnd; done += period) {
-            size_t n = std::min(chunkEnd - done, period);
-            applyStream(buffer.data() + done, stream, n, add);
-        }
+    for (size_t chunk = 0; chunk < n; chunk += restart) {
+        const size_t chunkEnd = std::min(n, chunk + restart);
+        for (size_t done = chunk; done < chunkEnd; done += period)
+            applyStream(out + done, in + done, stream, std::min(chunkEnd - done, period), add);
     }
 }
 
 }  // namespace
 
 void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) {
-    applyKey(buffer, keyText, false, buffer.size());
+    applyKey(buffer.data(), buffer.data(), buffer.size(), keyText, false, buffer.size());
 }
 
 void unscrambleChunks(std::span<uint8_t> buffer, std::string_view keyText) {
-    applyKey(buffer, keyText, false, ChunkSize);
+    applyKey(buffer.data(), buffer.data(), buffer.size(), keyText, false, ChunkSize);
 }
 
-void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) { applyKey(buffer, keyText, true, buffer.size()); }
+void unscrambleChunksInto(uint8_t* out, const uint8_t* in, size_t n, std::string_view keyText) {
+    applyKey(out, in, n, keyText, false, ChunkSize);
+}
+
+void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) {
+    applyKey(buffer.data(), buffer.data(), buffer.size(), keyText, true, buffer.size());
+}
 
 void closePack(PackReader& pack) {
     if (pack.fd >= 0) ::close(pack.fd);

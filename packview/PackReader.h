@@ -87,6 +87,8 @@ PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& co
 void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText);
 // The buffer as chunks of ChunkSize (the last may be shorter), each unscrambled alone.
 void unscrambleChunks(std::span<uint8_t> buffer, std::string_view keyText);
+// The same from n bytes at in to out.
+void unscrambleChunksInto(uint8_t* out, const uint8_t* in, size_t n, std::string_view keyText);
 // Its inverse, for the pack compiler: byte j becomes (byte + K[j mod L]) mod 256.
 void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText);
 void closePack(PackReader& pack);

@@ -233,9 +233,10 @@ TEST(PackReader, BlocksGiveWhatChunksGive) {
          block + ChunkSize},
         {"cut inside the first chunk", 3000, 100, PackResult::PackCorrupt, 0},
     };
+    for (const std::string& key : {std::string("ab\x01\xff" "c"), std::string()})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string stored = makePack({{"BIG", 'b', data.substr(0, c.size)}}, "ab\x01\xff" "c");
+        SCOPED_TRACE(std::string(c.name) + (key.empty() ? ", empty key" : ""));
+        std::string stored = makePack({{"BIG", 'b', data.substr(0, c.size)}}, key);
         stored.resize(stored.size() - c.size + c.stored);
         Opened o(stored);
         ASSERT_EQ(o.head, PackResult::Ok);
