@@ -9,23 +9,13 @@ terminal's modes are as they were (stty -a before and after).
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tmux_kit import Pane, check, quote, read_when_there, summary, written_whole  # noqa: E402
 
 PACKVIEW = os.path.abspath(sys.argv[1])
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def quote(s):
-    return "'" + s.replace("'", "'\\''") + "'"
 
 
 def pack(entries):
@@ -38,16 +28,6 @@ def pack(entries):
     return b"made in a test\r\n\x1a" + b"\x1a" + records + data
 
 
-def read(path, seconds=10):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if os.path.exists(path):
-            with open(path) as f:
-                return f.read()
-        time.sleep(0.05)
-    return None
-
-
 def main():
     if not shutil.which("tmux"):
         print("tmux is not installed; skipped")
@@ -56,25 +36,20 @@ def main():
     big = bytes((i * 7) % 251 for i in range(200000))
     with open(os.path.join(work, "VELDRA.PAC"), "wb") as f:
         f.write(pack([("SMALL", b"fits"), ("BIG", big)]))
-    sock = "kit-packview-decompile-%d" % os.getpid()
-    tmux = ["tmux", "-L", sock, "-f", "/dev/null"]
+    # The limit binds packview alone; the shell around it writes the modes and the code.
+    script = "stty -a >before; (ulimit -f 20; exec %s /decompile); %s; %s; sleep 60" % (
+        quote(PACKVIEW), written_whole("echo $?", "code"), written_whole("stty -a", "after"))
     try:
-        # The limit binds packview alone; the shell around it writes the modes and the code.
-        script = ("stty -a >before; (ulimit -f 20; exec %s /decompile); echo $? >code.part; mv code.part code; "
-                  "stty -a >after.part; mv after.part after; sleep 60" % quote(PACKVIEW))
-        subprocess.run(tmux + ["new-session", "-d", "-s", "pv", "-x", "80", "-y", "25", "-c", work,
-                               "env -u PACKVIEW_PASSWORD TERM=xterm-256color sh -c %s" % quote(script)], check=True)
-        end = time.monotonic() + 10
-        while time.monotonic() < end and "Push Enter" not in subprocess.run(
-                tmux + ["capture-pane", "-p", "-t", "pv"], capture_output=True, text=True).stdout:
-            time.sleep(0.05)
-        subprocess.run(tmux + ["send-keys", "-t", "pv", "GlyPhs", "Enter"], check=True)
-        code = read(os.path.join(work, "code"))
-        screen = subprocess.run(tmux + ["capture-pane", "-p", "-t", "pv"], capture_output=True, text=True).stdout
+        with Pane("packview-decompile", "env -u PACKVIEW_PASSWORD TERM=xterm-256color sh -c %s" % quote(script),
+                  work) as t:
+            t.wait_for("Push Enter")
+            t.keys("GlyPhs", "Enter")
+            code = read_when_there(os.path.join(work, "code"))
+            screen = t.text()
         check(code is not None and code.strip() == "1", "exit code 1, got %r" % code)
         check("Writting SMALL ... Done." in screen, "the entry that fits is done:\n" + screen)
         check("Writting BIG ... Out of Room" in screen, "Out of Room on the progress line:\n" + screen)
-        before, after = read(os.path.join(work, "before")), read(os.path.join(work, "after"))
+        before, after = read_when_there(os.path.join(work, "before")), read_when_there(os.path.join(work, "after"))
         check(before is not None and after == before, "stty -a as it was:\n%s\n%s" % (before, after))
         names = sorted(os.listdir(work))
         check(names == ["BIG.ANS", "SMALL.ANS", "VELDRA.PAC", "after", "before", "code"],
@@ -82,11 +57,11 @@ def main():
         with open(os.path.join(work, "BIG.ANS"), "rb") as f:
             cut = f.read()
         check(0 < len(cut) < len(big) and big.startswith(cut), "BIG.ANS as far as it got (%d bytes)" % len(cut))
+    except AssertionError as e:
+        check(False, str(e))
     finally:
-        subprocess.run(tmux + ["kill-server"], capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
-    print("%d failure(s)" % len(failures) if failures else "all checks passed")
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == "__main__":
