@@ -66,17 +66,18 @@ class Pane:
     def __exit__(self, *exc):
         self.kill()
 
-    def text(self):
-        return self("capture-pane", "-p", "-t", "pane")
+    def text(self, history=0):
+        """The pane, with up to history rows of its scrollback above."""
+        return self("capture-pane", "-p", "-t", "pane", *(["-S", str(-history)] if history else []))
 
     def keys(self, *keys):
         self("send-keys", "-t", "pane", *keys)
 
-    def wait_for(self, text, seconds=10):
+    def wait_for(self, text, seconds=10, history=0):
         end = time.monotonic() + seconds
         screen = ""
         while time.monotonic() < end:
-            screen = self.text()
+            screen = self.text(history)
             if text in screen:
                 return screen
             time.sleep(0.05)

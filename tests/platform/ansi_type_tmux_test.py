@@ -5,48 +5,20 @@ taller than the screen leaves every row in the scrollback, in order (piped, on a
 terminal and on a short one too), and files with Unix line ends show as lines."""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tmux_kit import Pane, check, summary  # noqa: E402
 
 ANSTYPE = os.path.abspath(sys.argv[1])
-failures = []
-# A server of its own for every pane: a new session on a socket whose server is still
-# shutting down can fail.
-panes = 0
-
-
-def socket():
-    return "kit-anstype-e2e-%d-%d" % (os.getpid(), panes)
-
-
-def tmux(*args):
-    return subprocess.run(["tmux", "-L", socket(), "-f", "/dev/null", *args],
-                          check=True, capture_output=True, text=True).stdout
 
 
 def run_in_pane(path, args="", term="xterm-256color", pipe="", rows=25):
     """Runs anstype on path in a fresh 80xrows pane; returns the pane with its history once done."""
-    global panes
-    panes += 1
-    tmux("new-session", "-d", "-x", "80", "-y", str(rows),
-         "env TERM=%s %s %s '%s' %s; echo DONE-$?; sleep 30" % (term, ANSTYPE, args, path, pipe))
-    end = time.monotonic() + 15
-    while time.monotonic() < end:
-        screen = tmux("capture-pane", "-p", "-S", "-1000")
-        if "DONE-" in screen:
-            tmux("kill-server")
-            return screen
-        time.sleep(0.05)
-    tmux("kill-server")
-    raise AssertionError("anstype did not end; the pane shows:\n" + screen)
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
+    command = "env TERM=%s %s %s '%s' %s; echo DONE-$?; sleep 30" % (term, ANSTYPE, args, path, pipe)
+    with Pane("anstype-e2e", command, os.getcwd(), rows) as t:
+        return t.wait_for("DONE-", 15, history=1000)
 
 
 def main():
@@ -104,7 +76,7 @@ def main():
         check("File not found - " in screen and "DONE-1" in screen, "a missing file is named")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == "__main__":
