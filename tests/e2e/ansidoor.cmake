@@ -3,6 +3,6 @@
 if(TARGET ansidoor)
   add_test(NAME ansidoor_tmux_e2e
            COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/ansidoor_tmux_test.py $<TARGET_FILE:ansidoor>
-                   ${CMAKE_SOURCE_DIR}/../shared/art ${CMAKE_SOURCE_DIR}/examples/screens)
+                   ${KIT_SHARED_DIR}/art ${CMAKE_SOURCE_DIR}/examples/screens)
   set_tests_properties(ansidoor_tmux_e2e PROPERTIES LABELS ansidoor SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()

@@ -7,7 +7,6 @@ status 0. A character without a CP437 form rings the
 bell and types nothing. Two short runs beside it: " yes" makes nothing, and a TEMP that is
 there already loses nothing."""
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -15,99 +14,31 @@ import tempfile
 import time
 import zipfile
 
+# The shared pane helper, without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tmux_pane import Checks, Pane, quote  # noqa: E402
+
 JOINFORM = os.path.abspath(sys.argv[1])
 LOGO = os.path.join(sys.argv[2], "VELDRA.ANS")
-failures = []
-runs = 0
-
-
-def socket():
-    return "kit-joinform-e2e-%d-%d" % (os.getpid(), runs)
-
-
-def tmux(*args):
-    return subprocess.run(["tmux", "-L", socket(), "-f", "/dev/null", *args],
-                          check=True, capture_output=True, text=True).stdout
+check = Checks()
 
 
 def start(folder, rows=25):
-    global runs
-    runs += 1
-    tmux("new-session", "-d", "-x", "80", "-y", str(rows),
-         "cd '%s' && env TERM=xterm-256color %s; echo DONE-$?; sleep 30" % (folder, JOINFORM))
+    return Pane("%s; echo DONE-$?; sleep 30" % quote(JOINFORM), rows=rows, cwd=folder, tag="kit-joinform")
 
 
-def screen(colours=False):
-    return tmux("capture-pane", "-p", *(["-e"] if colours else []))
-
-
-def rows():
-    return screen().split("\n")
-
-
-def wait_for(text, seconds=20):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        shown = screen()
-        if text in shown:
-            return shown
-        time.sleep(0.05)
-    raise AssertionError("%r never showed; the pane shows:\n%s" % (text, screen()))
-
-
-def answer(text, then):
+def answer(pane, text, then):
     """Types text and Enter, then waits for what comes next."""
-    if text:
-        tmux("send-keys", "-l", text)
-    tmux("send-keys", "Enter")
-    return wait_for(then)
+    pane.type(text)
+    pane.keys("Enter")
+    return pane.wait_for(then)
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def bell_rang():
-    return tmux("display-message", "-p", "#{window_bell_flag}").strip() == "1"
-
-
-SGR_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
-
-
-def colour_at(row, col):
-    """The PC foreground colour tmux shows at a 1-based row and column. capture-pane -e
-    names only changes, so the colour carries over from the rows above."""
-    fg, bold = 7, False
-    for y, line in enumerate(screen(colours=True).split("\n"), 1):
-        x = 0
-        for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line):
-            if m.group(2) is not None:
-                x += 1
-                if (y, x) == (row, col):
-                    return fg + 8 if bold and fg < 8 else fg
-                continue
-            p = [int(v) if v else 0 for v in m.group(1).split(";")]
-            i = 0
-            while i < len(p):
-                n = p[i]
-                if n == 0:
-                    fg, bold = 7, False
-                elif n == 1:
-                    bold = True
-                elif n == 22:
-                    bold = False
-                elif 30 <= n <= 37:
-                    fg = SGR_TO_PC[n - 30]
-                elif n == 39:
-                    fg = 7
-                elif 90 <= n <= 97:
-                    fg = SGR_TO_PC[n - 90] + 8
-                elif n in (38, 48) and i + 1 < len(p):
-                    i += 2 if p[i + 1] == 5 else 4
-                i += 1
-    return None
+def colour_at(pane, row, col):
+    """The PC foreground colour tmux shows at a 1-based row and column."""
+    rows = pane.cells()
+    return rows[row - 1][col - 1].fg if row <= len(rows) and col <= len(rows[row - 1]) else None
 
 
 QUESTIONS = [
@@ -131,51 +62,48 @@ def full_run(work):
     shutil.copy(LOGO, os.path.join(work, "VELDRA.ANS"))
     with open(os.path.join(work, "café.ans"), "wb") as f:
         f.write(SAMPLE)
-    start(work)
-    try:
-        wait_for("[DO YOU HAVE AN ANSi FOR THE PACK]:")
-        first_row = next(i for i, r in enumerate(rows()) if r.startswith("[DO YOU")) + 1
-        check(colour_at(first_row, 1) == 15 and colour_at(first_row, 2) == 4 and colour_at(first_row, 34) == 15,
+    with start(work) as pane:
+        pane.wait_for("[DO YOU HAVE AN ANSi FOR THE PACK]:")
+        first_row = next(i for i, r in enumerate(pane.rows()) if r.startswith("[DO YOU")) + 1
+        check(colour_at(pane, first_row, 1) == 15 and colour_at(pane, first_row, 2) == 4 and colour_at(pane, first_row, 34) == 15,
               "the opening question in white brackets around red text")
-        check(colour_at(first_row - 5, 1) == 1, "the welcome text in blue")
-        answer("y", "[ENTER YOUR FIRST NAME]:")
-        check(not bell_rang(), "no bell before anything is refused")
+        check(colour_at(pane, first_row - 5, 1) == 1, "the welcome text in blue")
+        answer(pane, "y", "[ENTER YOUR FIRST NAME]:")
+        check(not pane.bell_rang(), "no bell before anything is refused")
         # A character without a CP437 form (the emoji) is refused with the bell.
-        tmux("send-keys", "-l", "Ren\U0001F600")
-        wait_for("[ENTER YOUR FIRST NAME]:Ren\n")
+        pane.type("Ren\U0001F600")
+        pane.wait_for("[ENTER YOUR FIRST NAME]:Ren\n")
         time.sleep(0.3)
-        check(bell_rang(), "the emoji rings the bell")
-        tmux("send-keys", "BSpace", "BSpace", "BSpace")
+        check(pane.bell_rang(), "the emoji rings the bell")
+        pane.keys("BSpace", "BSpace", "BSpace")
         for i, (question, typed) in enumerate(QUESTIONS):
             if i + 1 < len(QUESTIONS):
-                shown = answer(typed, "[%s]:" % QUESTIONS[i + 1][0]).split("\n")
+                shown = answer(pane, typed, "[%s]:" % QUESTIONS[i + 1][0]).split("\n")
                 # Each question on the row below the one before, the answer as typed.
                 check(shown[first_row + i] == "[%s]:%s" % (question, typed), "row %d: %r" % (first_row + i + 1, shown[first_row + i]))
             else:
-                answer(typed, "Select the ones which")
+                answer(pane, typed, "Select the ones which")
         # The menu: B and D chosen, then B unchosen, with bells for other keys.
-        menu = rows()
+        menu = pane.rows()
         check(menu[5:10] == ["[A] GiF DRAWiNG", "[B] ANSi DRAWiNG", "[C] MOD MAKiNG", "[D] SOFTWARE DESiGN",
                              "[Q] DONE"], "the menu list on rows 6 to 10")
-        tmux("send-keys", "b", "D", "x", "Up", "B", "a")
+        pane.keys("b", "D", "x", "Up", "B", "a")
         time.sleep(0.5)
-        check([colour_at(r, 2) for r in (6, 7, 8, 9)] == [9, 1, 1, 9], "A and D chosen show light blue")
-        tmux("send-keys", "Q")
-        wait_for("Heres 5 lines where yah get to tell us")
+        check([colour_at(pane, r, 2) for r in (6, 7, 8, 9)] == [9, 1, 1, 9], "A and D chosen show light blue")
+        pane.keys("Q")
+        pane.wait_for("Heres 5 lines where yah get to tell us")
         for i, line in enumerate(ABOUT):
-            answer(line, ">" if i + 1 < len(ABOUT) else "WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE?")
-        shown = rows()
+            answer(pane, line, ">" if i + 1 < len(ABOUT) else "WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE?")
+        shown = pane.rows()
         check(shown[8:13] == [">" + a for a in ABOUT], "the five lines as typed: %r" % shown[8:13])
-        check(colour_at(9, 1) == 9 and colour_at(9, 2) == 1, "light blue > and blue text")
-        answer("..\\café.ans", "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?")
-        answer("Renée", "DONE-")
-        shown = rows()
+        check(colour_at(pane, 9, 1) == 9 and colour_at(pane, 9, 2) == 1, "light blue > and blue text")
+        answer(pane, "..\\café.ans", "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?")
+        answer(pane, "Renée", "DONE-")
+        shown = pane.rows()
         check("Now Send Renée to any VELDrA Site, and We'll look over it!" in shown, "the closing message")
         check("DONE-0" in shown, "exit status 0")
         prompt = next(r for r in shown if r.startswith("WHERE IS"))
         check(prompt.index("..\\café.ans") == 55, "the sample's answer starts in column 56")
-    finally:
-        tmux("kill-server")
 
     # Names typed with accents are the host's names in UTF-8.
     check(sorted(os.listdir(work)) == ["Renée.ZIP", "VELDRA.ANS", "café.ans"],
@@ -198,14 +126,11 @@ def full_run(work):
 def refusal_run(work):
     os.mkdir(work)
     shutil.copy(LOGO, os.path.join(work, "VELDRA.ANS"))
-    start(work, rows=24)
-    try:
-        wait_for("[DO YOU HAVE AN ANSi FOR THE PACK]:")
-        shown = answer(" yes", "DONE-")
+    with start(work, rows=24) as pane:
+        pane.wait_for("[DO YOU HAVE AN ANSi FOR THE PACK]:")
+        shown = answer(pane, " yes", "DONE-")
         check("Please Obtain one of your good ansi's, then re-run this\nProgram." in shown, "the two-line refusal")
         check("DONE-0" in shown, "the refusal ends with status 0")
-    finally:
-        tmux("kill-server")
     check(os.listdir(work) == ["VELDRA.ANS"], "the refusal makes nothing")
 
 
@@ -214,13 +139,10 @@ def temp_there_run(work):
     shutil.copy(LOGO, os.path.join(work, "VELDRA.ANS"))
     with open(os.path.join(work, "TEMP", "KEEP.TXT"), "w") as f:
         f.write("mine")
-    start(work)
-    try:
-        shown = wait_for("DONE-")
+    with start(work) as pane:
+        shown = pane.wait_for("DONE-")
         check("There is a TEMP here already." in shown, "a TEMP there already is named")
         check("DONE-1" in shown, "and the run ends with status 1")
-    finally:
-        tmux("kill-server")
     with open(os.path.join(work, "TEMP", "KEEP.TXT")) as f:
         check(f.read() == "mine", "nothing of the user's is deleted")
     check(os.listdir(os.path.join(work, "TEMP")) == ["KEEP.TXT"], "TEMP as it was")
@@ -239,8 +161,7 @@ def main():
                 check(False, "%s: %s" % (run.__name__, e))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
+    return check.status("joinform e2e")
 
 
 if __name__ == "__main__":

@@ -13,62 +13,34 @@ import sys
 import tempfile
 import time
 
+# The shared pane helper, without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tmux_pane import Checks, Pane, quote  # noqa: E402
+
 ZAPTAIL = os.path.abspath(sys.argv[1])
 ART = os.path.join(sys.argv[2], "art")
 RESET = b"\x1b[0m\x1b[255D\r\n"
-failures = []
-panes = 0
-
-
-def socket():
-    return "kit-zaptail-e2e-%d-%d" % (os.getpid(), panes)
-
-
-def tmux(*args):
-    return subprocess.run(["tmux", "-L", socket(), "-f", "/dev/null", *args],
-                          check=True, capture_output=True, text=True).stdout
+HISTORY = 3000
+check = Checks()
 
 
 def start(folder, name, rows=25, after=""):
     """Starts zaptail NAME in folder in a fresh pane; `after` runs in the shell once it ends."""
-    global panes
-    panes += 1
-    tmux("new-session", "-d", "-x", "80", "-y", str(rows),
-         "cd '%s' && env TERM=xterm-256color %s %s; echo DONE-$?%s; sleep 30" % (folder, ZAPTAIL, name, after))
+    return Pane("%s %s; echo DONE-$?%s; sleep 30" % (quote(ZAPTAIL), name, after),
+                rows=rows, cwd=folder, tag="kit-zaptail", shell="bash")
 
 
-def screen():
-    return tmux("capture-pane", "-p", "-S", "-3000")
-
-
-def wait_for(text, seconds=20):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        shown = screen()
-        if text in shown:
-            return shown
-        time.sleep(0.05)
-    raise AssertionError("%r never showed; the pane shows:\n%s" % (text, screen()))
-
-
-def dismiss_report():
+def dismiss_report(pane):
     """The report empties the keyboard after a short wait, then takes one key."""
-    wait_for("Hit any key to return to system")
+    pane.wait_for("Hit any key to return to system", history=HISTORY)
     time.sleep(1)
-    tmux("send-keys", "x")
+    pane.keys("x")
 
 
-def finish(text="DONE-"):
-    try:
-        return wait_for(text)
-    finally:
-        tmux("kill-server")
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
+def finish(pane, text="DONE-"):
+    with pane:
+        return pane.wait_for(text, history=HISTORY)
 
 
 def lines(data):
@@ -105,8 +77,7 @@ def trim_real_art(work, name, rows):
     shutil.copyfile(os.path.join(ART, name), os.path.join(folder, name))
     original = open(os.path.join(folder, name), "rb").read()
     result, empty = expected(original)
-    start(folder, name.upper(), rows)
-    shown = finish("DONE-")
+    shown = finish(start(folder, name.upper(), rows))
     check("DONE-0" in shown, "%s: exit status 0" % name)
     check(files(folder) == {"BACKUP.ANS": original, name: result},
           "%s: result, backup and nothing else: %s" % (name, sorted(os.listdir(folder))))
@@ -134,19 +105,19 @@ def main():
         folder = os.path.join(work, "key")
         os.mkdir(folder)
         shutil.copyfile(os.path.join(ART, "MB4K.ans"), os.path.join(folder, "MB4K.ans"))
-        start(folder, "MB4K.ans", after="; read -r -t 5 -n 1 k; echo KEY=$k")
-        wait_for("This is your current ANSi:")
+        pane = start(folder, "MB4K.ans", after="; read -r -t 5 -n 1 k; echo KEY=$k")
+        pane.wait_for("This is your current ANSi:")
         began = time.monotonic()
-        tmux("send-keys", "q")
-        shown = finish("KEY=")
+        pane.keys("q")
+        shown = finish(pane, "KEY=")
         check(time.monotonic() - began < 1.5, "a key ends both pauses")
         check("KEY=q" in shown, "the key reaches the shell: %r" % shown[-60:])
 
         # Run again in the same folder: BACKUP.ANS is there, so nothing may change.
         before = files(folder)
-        start(folder, "MB4K.ans")
-        dismiss_report()
-        shown = finish("DONE-")
+        pane = start(folder, "MB4K.ans")
+        dismiss_report(pane)
+        shown = finish(pane)
         check("File already exists in module ZAPTAIL at backup" in shown and "DONE-0" in shown,
               "a second run is refused: %r" % shown[-200:])
         check(files(folder) == before, "a refused run changes nothing")
@@ -156,7 +127,7 @@ def main():
     finally:
         subprocess.run(["umount", os.path.join(work, "full")], capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return check.status("zaptail e2e")
 
 
 def vanishing_reader(work):
@@ -185,9 +156,9 @@ def full_disk(work):
     name = "20fobmain.ans"
     shutil.copyfile(os.path.join(ART, name), os.path.join(folder, name))
     original = open(os.path.join(folder, name), "rb").read()
-    start(folder, name)
-    dismiss_report()
-    shown = finish("DONE-")
+    pane = start(folder, name)
+    dismiss_report(pane)
+    shown = finish(pane)
     check("Disk full in module ZAPTAIL at first copy" in shown and "DONE-0" in shown,
           "a full disk shows Disk full: %r" % shown[-200:])
     check(files(folder).get(name) == original and "BACKUP.ANS" not in files(folder),
