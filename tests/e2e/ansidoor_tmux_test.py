@@ -17,12 +17,11 @@ import time
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_pane import Checks, Pane, colour_of, quote, wait_until  # noqa: E402
+from tmux_kit import Pane, check, colour_of, quote, summary, wait_until, xterm  # noqa: E402
 
 ANSIDOOR = os.path.abspath(sys.argv[1])
 ART = os.path.abspath(sys.argv[2])
 SCREENS = os.path.abspath(sys.argv[3])
-check = Checks()
 
 
 def save_after(work):
@@ -116,8 +115,8 @@ def local_door_in_real_art(work, rows):
     for f in ("code", "before", "after"):
         if os.path.exists(os.path.join(work, f)):
             os.remove(os.path.join(work, f))
-    with Pane("stty -g >%s/before; %s; echo $? >%s/code; %s; sleep 60"
-              % (work, quote(ANSIDOOR), work, save_after(work)), rows=rows, cwd=ART, tag="kit-ansidoor") as t:
+    with Pane("ansidoor", xterm("stty -g >%s/before; %s; echo $? >%s/code; %s; sleep 60"
+                                % (work, quote(ANSIDOOR), work, save_after(work))), ART, rows) as t:
         t.wait_for("Enter To Continue:")
         screen = t.text()
         check("Welcome to VELDrA ANSI viewer" in screen, "%s: the welcome" % where)
@@ -185,13 +184,13 @@ def board_caller(work, how):
     door_pane = caller_pane = None
     try:
         if how == "connect":
-            caller_pane = Pane(caller + "; sleep 60", cwd=SCREENS, tag="kit-ansidoor")
+            caller_pane = Pane("ansidoor", xterm(caller + "; sleep 60"), SCREENS)
             check(wait_until(lambda: listening(port)), "%s: the board listens" % how)
-            door_pane = Pane(door_command, cwd=SCREENS, tag="kit-ansidoor")
+            door_pane = Pane("ansidoor", xterm(door_command), SCREENS)
         else:
-            door_pane = Pane(door_command, cwd=SCREENS, tag="kit-ansidoor")
+            door_pane = Pane("ansidoor", xterm(door_command), SCREENS)
             check(wait_until(lambda: listening(port)), "%s: the board listens" % how)
-            caller_pane = Pane(caller + "; sleep 60", cwd=SCREENS, tag="kit-ansidoor")
+            caller_pane = Pane("ansidoor", xterm(caller + "; sleep 60"), SCREENS)
         run_board_caller(work, how, door_pane, caller_pane)
     finally:
         for pane in (caller_pane, door_pane):
@@ -261,7 +260,7 @@ def main():
             board_caller(work, how)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    return check.status("ansidoor e2e")
+    return summary()
 
 
 if __name__ == "__main__":

@@ -17,22 +17,21 @@ import zipfile
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_pane import Checks, Pane, quote  # noqa: E402
+from tmux_kit import Pane, check, quote, summary, xterm  # noqa: E402
 
 JOINFORM = os.path.abspath(sys.argv[1])
 LOGO = os.path.join(sys.argv[2], "VELDRA.ANS")
-check = Checks()
 
 
 def start(folder, rows=25):
-    return Pane("%s; echo DONE-$?; sleep 30" % quote(JOINFORM), rows=rows, cwd=folder, tag="kit-joinform")
+    return Pane("joinform", xterm("%s; echo DONE-$?; sleep 30" % quote(JOINFORM)), folder, rows)
 
 
 def answer(pane, text, then):
     """Types text and Enter, then waits for what comes next."""
     pane.type(text)
     pane.keys("Enter")
-    return pane.wait_for(then)
+    return pane.wait_for(then, 20)
 
 
 def colour_at(pane, row, col):
@@ -161,7 +160,7 @@ def main():
                 check(False, "%s: %s" % (run.__name__, e))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    return check.status("joinform e2e")
+    return summary()
 
 
 if __name__ == "__main__":

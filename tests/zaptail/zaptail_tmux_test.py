@@ -16,31 +16,30 @@ import time
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_pane import Checks, Pane, quote  # noqa: E402
+from tmux_kit import Pane, check, quote, summary, xterm  # noqa: E402
 
 ZAPTAIL = os.path.abspath(sys.argv[1])
 ART = os.path.join(sys.argv[2], "art")
 RESET = b"\x1b[0m\x1b[255D\r\n"
 HISTORY = 3000
-check = Checks()
 
 
 def start(folder, name, rows=25, after=""):
     """Starts zaptail NAME in folder in a fresh pane; `after` runs in the shell once it ends."""
-    return Pane("%s %s; echo DONE-$?%s; sleep 30" % (quote(ZAPTAIL), name, after),
-                rows=rows, cwd=folder, tag="kit-zaptail", shell="bash")
+    return Pane("zaptail", xterm("%s %s; echo DONE-$?%s; sleep 30" % (quote(ZAPTAIL), name, after), "bash"),
+                folder, rows)
 
 
 def dismiss_report(pane):
     """The report empties the keyboard after a short wait, then takes one key."""
-    pane.wait_for("Hit any key to return to system", history=HISTORY)
+    pane.wait_for("Hit any key to return to system", 20, HISTORY)
     time.sleep(1)
     pane.keys("x")
 
 
 def finish(pane, text="DONE-"):
     with pane:
-        return pane.wait_for(text, history=HISTORY)
+        return pane.wait_for(text, 20, HISTORY)
 
 
 def lines(data):
@@ -106,7 +105,7 @@ def main():
         os.mkdir(folder)
         shutil.copyfile(os.path.join(ART, "MB4K.ans"), os.path.join(folder, "MB4K.ans"))
         pane = start(folder, "MB4K.ans", after="; read -r -t 5 -n 1 k; echo KEY=$k")
-        pane.wait_for("This is your current ANSi:")
+        pane.wait_for("This is your current ANSi:", 20)
         began = time.monotonic()
         pane.keys("q")
         shown = finish(pane, "KEY=")
@@ -127,7 +126,7 @@ def main():
     finally:
         subprocess.run(["umount", os.path.join(work, "full")], capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
-    return check.status("zaptail e2e")
+    return summary()
 
 
 def vanishing_reader(work):
