@@ -1,4 +1,5 @@
-// libFuzzer target: any bytes as a pack, its head read and every record's data read.
+// libFuzzer target: any bytes as a pack, its head read and every record's data read, chunk
+// by chunk and in the decompiler's blocks, which must give the same bytes and result.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,12 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (packview::openPack(pack, "/proc/self/fd/" + std::to_string(fd)) != packview::PackResult::Ok) std::abort();
     if (packview::readPackHead(pack) != packview::PackResult::Ok) return 0;
     if (pack.recordCount < 1 || pack.recordCount > packview::MaxRecords || pack.keyText.size() > 255) std::abort();
-    unsigned sum = 0;
     for (int r = 0; r <= pack.recordCount + 1; ++r) {
-        packview::readEntryData(pack, r, [&](const uint8_t* chunk, size_t n) {
+        std::string chunks, blocks;
+        packview::PackResult byChunk = packview::readEntryData(pack, r, [&](const uint8_t* chunk, size_t n) {
             if (n > packview::ChunkSize) std::abort();
-            for (size_t i = 0; i < n; ++i) sum += chunk[i];
+            chunks.append(reinterpret_cast<const char*>(chunk), n);
         });
+        packview::PackResult byBlock = packview::readEntryBlocks(pack, r, [&](const uint8_t* block, size_t n) {
+            if (n > packview::BlockSize) std::abort();
+            blocks.append(reinterpret_cast<const char*>(block), n);
+        });
+        if (byChunk != byBlock || chunks != blocks) std::abort();
     }
-    return static_cast<int>(sum & 0);
+    return 0;
 }
