@@ -13,9 +13,9 @@ foreach(kind ansi avatar)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${kind}_fuzz.cpp ${kit_fuzz_sources} ${platform_fuzz_sources}
     INCLUDES ${CMAKE_SOURCE_DIR}/doorkit ${CMAKE_SOURCE_DIR}/platform
     LIBS -lutil
-    SEEDS ${CMAKE_SOURCE_DIR}/examples/screens ${CMAKE_SOURCE_DIR}/../shared/art/Members01.avt
-          ${CMAKE_SOURCE_DIR}/../shared/art/wild1.avt ${CMAKE_SOURCE_DIR}/../shared/art/MB4K.ans
-          ${CMAKE_SOURCE_DIR}/../shared/art/LO-LES4.ANS
+    SEEDS ${CMAKE_SOURCE_DIR}/examples/screens ${KIT_SHARED_DIR}/art/Members01.avt
+          ${KIT_SHARED_DIR}/art/wild1.avt ${KIT_SHARED_DIR}/art/MB4K.ans
+          ${KIT_SHARED_DIR}/art/LO-LES4.ANS
     ARGS -max_len=4096)
 endforeach()
 kit_fuzz(doorkit_dropfile_fuzz LABEL doorkit
