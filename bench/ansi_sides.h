@@ -30,9 +30,8 @@ inline std::string sharedArtDir() {
     return std::string(v && *v ? v : KIT_SHARED_DIR) + "/art";
 }
 
-// The *.ans files of the shared art, in name order, repeated until at least minBytes.
-// Empty when the folder is absent.
-inline std::string artCorpus(size_t minBytes) {
+// The *.ans files of the shared art, in name order; none when the folder is absent.
+inline std::vector<std::filesystem::path> sharedAnsFiles() {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     std::error_code ec;
@@ -42,8 +41,13 @@ inline std::string artCorpus(size_t minBytes) {
         if (e.is_regular_file() && ext == ".ans") files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Those files, repeated until at least minBytes. Empty when the folder is absent.
+inline std::string artCorpus(size_t minBytes) {
     std::string once;
-    for (const auto& f : files) {
+    for (const auto& f : sharedAnsFiles()) {
         std::ifstream in(f, std::ios::binary);
         once.append(std::istreambuf_iterator<char>(in), {});
     }

@@ -126,16 +126,8 @@ BENCHMARK(fullScreenPaint)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(
 // hidden), repeated to at least minBytes, in a file of its own.
 std::string artFile(size_t minBytes) {
     namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(ansibench::sharedArtDir(), ec)) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (e.is_regular_file() && ext == ".ans") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
     std::string once;
-    for (const auto& f : files) {
+    for (const auto& f : ansibench::sharedAnsFiles()) {
         std::ifstream in(f, std::ios::binary);
         std::string art(std::istreambuf_iterator<char>(in), {});
         once += art.substr(0, art.find('\x1a'));
