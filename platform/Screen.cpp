@@ -64,15 +64,18 @@ void Screen::clearToEndOfLine() {
 }
 
 const Cell* Screen::scrolledRow(uint64_t n) const {
-    if (n >= fullScrolls_ || fullScrolls_ - n > ScrollStore || store_.empty()) return nullptr;
+    if (n >= offTop_ || offTop_ - n > ScrollStore || store_.empty()) return nullptr;
     return &store_[(n % ScrollStore) * Cols];
 }
 
 void Screen::scrollWindowUp() {
-    if (left_ == 1 && top_ == 1 && right_ == Cols && bottom_ == Rows) {
-        if (fullScrolls_ - taken_ >= ScrollStore && onScrollStoreFull) onScrollStoreFull();
+    // Row 1 of a full-width window leaves the screen; any other window's top row stays
+    // on it (below rows above the window, or beside columns outside it).
+    const bool offTop = left_ == 1 && top_ == 1 && right_ == Cols;
+    if (offTop) {
+        if (offTop_ - taken_ >= ScrollStore && onScrollStoreFull) onScrollStoreFull();
         if (store_.empty()) store_.resize(static_cast<size_t>(ScrollStore) * Cols);
-        std::copy_n(cells_.begin(), Cols, store_.begin() + static_cast<ptrdiff_t>((fullScrolls_ % ScrollStore) * Cols));
+        std::copy_n(cells_.begin(), Cols, store_.begin() + static_cast<ptrdiff_t>((offTop_ % ScrollStore) * Cols));
     }
     ++changes_;
     const size_t width = static_cast<size_t>(right_ - left_ + 1);
@@ -85,7 +88,8 @@ void Screen::scrollWindowUp() {
             std::memmove(&cells_[index(left_, r)], &cells_[index(left_, r + 1)], width * sizeof(Cell));
     }
     fillRun(&cells_[index(left_, bottom_)], width, Cell{' ', attr_});
-    if (left_ == 1 && top_ == 1 && right_ == Cols && bottom_ == Rows) ++fullScrolls_;
+    if (offTop) ++offTop_;
+    if (offTop && bottom_ == Rows) ++fullScrolls_;
 }
 
 void Screen::lineFeed() {

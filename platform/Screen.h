@@ -77,16 +77,19 @@ public:
 
     // Called for code 7 written as a teletype; the machine sounds it.
     std::function<void()> onBell;
-    // Counts scrolls of the whole screen, so a presenter can keep what scrolled off in
-    // the host terminal's scrollback.
+    // Counts scrolls of the whole screen (the console announces those before they happen).
     uint64_t fullScreenScrolls() const { return fullScrolls_; }
-    // The newest ScrollStore rows that scrolled off the whole screen, as they were then, so
-    // that every one reaches the host in order however many scroll between two paints.
+    // Counts the rows that left the screen at its top: scrolls of a window that starts at
+    // row 1 and spans every column (the whole screen, or the rows above a status line).
+    // A presenter keeps them in the host terminal's scrollback.
+    uint64_t rowsScrolledOff() const { return offTop_; }
+    // The newest ScrollStore of those rows, as they were then, so that every one reaches
+    // the host in order however many scroll between two paints.
     static constexpr int ScrollStore = 512;
-    // Row n (n counts scrolls from 0) of Cols cells; nullptr once it is no longer kept.
+    // Row n (n counts rows scrolled off from 0) of Cols cells; nullptr once it is no longer kept.
     const Cell* scrolledRow(uint64_t n) const;
     // A presenter has shown the rows that scrolled off so far.
-    void scrollsTaken() { taken_ = fullScrolls_; }
+    void scrollsTaken() { taken_ = offTop_; }
     // Called before a scroll would drop a kept row not yet taken: paint now.
     std::function<void()> onScrollStoreFull;
     // Counts every change of the cells, so a paint with nothing changed costs next to
@@ -116,6 +119,7 @@ private:
     int curCol_ = 1, curRow_ = 1;
     uint8_t attr_ = 7;
     uint64_t fullScrolls_ = 0;
+    uint64_t offTop_ = 0;
     uint64_t taken_ = 0;
     uint64_t changes_ = 0;
     std::vector<Cell> store_;  // ScrollStore rows, a ring by scroll number; made at the first scroll

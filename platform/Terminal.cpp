@@ -264,7 +264,7 @@ void Terminal::newLineAtBottom(std::string& out) {
 // On a tall terminal they take the place of the rows they were: the painted screen
 // moves down while there is room below it, then the terminal scrolls at its bottom.
 void Terminal::writeScrolledRows(const Screen& s, std::string& out) {
-    uint64_t total = s.fullScreenScrolls();
+    uint64_t total = s.rowsScrolledOff();
     uint64_t from = std::max(scrolls_, total > Screen::ScrollStore ? total - Screen::ScrollStore : 0);
     // Rows lost between two paints: what the terminal shows no longer lines up with them.
     if (from > scrolls_)
@@ -334,7 +334,7 @@ void Terminal::placeView(const Screen& s) {
 std::string Terminal::paint(const Screen& s) {
     std::string out;
     if (started_ && !clearPending_ && &s == paintedScreen_ && s.changes() == paintedChanges_ &&
-        s.fullScreenScrolls() == scrolls_ &&
+        s.rowsScrolledOff() == scrolls_ &&
         s.cursorCol() == paintedCursorCol_ && s.cursorRow() == paintedCursorRow_ &&
         s.cursorVisible == paintedCursorVisible_)
         return out;
@@ -345,7 +345,7 @@ std::string Terminal::paint(const Screen& s) {
         invalidate();
         origin_ = 1;
         // Rows that scrolled off before the first paint come first.
-        uint64_t total = s.fullScreenScrolls();
+        uint64_t total = s.rowsScrolledOff();
         scrolls_ = total > Screen::ScrollStore ? total - Screen::ScrollStore : 0;
         started_ = true;
     }
@@ -484,7 +484,7 @@ const Cell* rowOf(const Screen& s, int row) { return &s.cells()[(row - 1) * Scre
 
 std::string TextTranscript::update(const Screen& s) {
     std::string out;
-    uint64_t total = s.fullScreenScrolls();
+    uint64_t total = s.rowsScrolledOff();
     uint64_t from = std::max(scrolls_, total > Screen::ScrollStore ? total - Screen::ScrollStore : 0);
     for (uint64_t n = from; n < total; ++n) out += rowLine(s.scrolledRow(n)) + "\n";
     scrolls_ = total;

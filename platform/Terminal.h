@@ -2,11 +2,13 @@
 // cells that changed since the last paint. Pure: it returns the bytes to write.
 //
 // Where the screen goes: the first paint pushes what the terminal showed into its
-// scrollback and paints the 80x25 screen at the top. Every row that scrolls off the whole
-// screen is written out once, in order, as it was when it scrolled (the Screen keeps
-// them): above the painted screen while the terminal has room below it, then on into
-// the terminal's scrollback, as they would be on a taller DOS screen. No alternate
-// screen: the output stays when the program ends.
+// scrollback and paints the 80x25 screen at the top. Every row that leaves the screen at
+// its top (a scroll of the whole screen, or of a window of whole rows from row 1 above a
+// status line) is written out once, in order, as it was when it scrolled (the Screen
+// keeps them): above the painted screen while the terminal has room below it, then on
+// into the terminal's scrollback, as they would be on a taller DOS screen; the rows below
+// such a window are painted again below the rows that scrolled. No alternate screen: the
+// output stays when the program ends.
 //
 // A terminal smaller than 80x25 is painted clipped: the columns beyond its width are not
 // shown, and when it has fewer than 25 rows the rows below the text window (a status

@@ -12,3 +12,9 @@ if(TARGET exampledoor AND TARGET packview)
                    $<TARGET_FILE:exampledoor> $<TARGET_FILE:packview> ${CMAKE_SOURCE_DIR}/examples/VELDRA.PAC)
   set_tests_properties(platform_terminals_tmux_e2e PROPERTIES LABELS platform SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
+# Rows scrolled out of a window above a status line, in the scrollback.
+if(TARGET exampledoor)
+  add_test(NAME platform_scroll_window_tmux_e2e
+           COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/scroll_window_tmux_test.py $<TARGET_FILE:exampledoor>)
+  set_tests_properties(platform_scroll_window_tmux_e2e PROPERTIES LABELS platform SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()

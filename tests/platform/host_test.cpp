@@ -120,22 +120,29 @@ TEST(HostMachine, PipesGetPlainTextAndLinesEndWithLineFeeds) {
 }
 
 // Rows that scroll off go out as they were when they scrolled, however many scroll
-// between two paints: not the banner painted before the screen was cleared.
+// between two paints: not the banner painted before the screen was cleared. A window of
+// whole rows above a status line loses none either.
 TEST(HostMachine, RedirectedOutputKeepsRowsThatScrollOff) {
-    ChildRun r = onPipes("", [] {
-        platform::Screen& s = machine().screen();
-        s.write("BANNER\r\n");
-        machine().delay(0);
-        s.clearWindow();
-        for (int i = 1; i <= 600; ++i) {
-            s.write("line " + std::to_string(i) + "\r\n");
-            if (i == 5 || i == 10) machine().delay(0);
-        }
-        return 0;
-    });
-    std::string want;
-    for (int i = 1; i <= 600; ++i) want += "line " + std::to_string(i) + "\n";
-    EXPECT_EQ(r.out, want);
+    for (int bottom : {25, 24}) {
+        SCOPED_TRACE(bottom);
+        ChildRun r = onPipes("", [bottom] {
+            platform::Screen& s = machine().screen();
+            if (bottom < 25) s.putCell(1, 25, 'S', 0x1F);
+            s.setWindow(1, 1, 80, bottom);
+            s.write("BANNER\r\n");
+            machine().delay(0);
+            s.clearWindow();
+            for (int i = 1; i <= 600; ++i) {
+                s.write("line " + std::to_string(i) + "\r\n");
+                if (i == 5 || i == 10) machine().delay(0);
+            }
+            return 0;
+        });
+        std::string want;
+        for (int i = 1; i <= 600; ++i) want += "line " + std::to_string(i) + "\n";
+        if (bottom < 25) want += "\nS\n";  // the empty cursor row, then the status line
+        EXPECT_EQ(r.out, want);
+    }
 }
 
 TEST(HostMachine, EndOfInputEndsAProgramWaitingForAKey) {

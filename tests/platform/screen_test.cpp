@@ -96,3 +96,46 @@ TEST(Screen, PutCellIgnoresWindowCursorAndRange) {
     EXPECT_EQ(s.rowText(25), std::string(79, ' ') + "█");
     EXPECT_EQ(s.cursorX(), 1);
 }
+
+// A row kept for the host is one that left the screen: row 1 of a window of whole rows.
+// Any other window's top row stays on the screen.
+TEST(Screen, KeepsRowsThatLeaveTheScreenAtItsTop) {
+    struct Case {
+        const char* name;
+        int left, top, right, bottom;
+        bool kept;
+        uint64_t fullScreen;  // of the 3 scrolls, those of the whole screen
+    };
+    const Case cases[] = {
+        {"whole screen", 1, 1, 80, 25, true, 3},
+        {"rows 1-24 above a status line", 1, 1, 80, 24, true, 0},
+        {"row 1 alone", 1, 1, 80, 1, true, 0},
+        {"below a top row", 1, 2, 80, 25, false, 0},
+        {"short of the left edge", 2, 1, 80, 25, false, 0},
+        {"short of the right edge", 1, 1, 79, 24, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        s.putCell(1, 25, 'S', 0x1F);
+        s.setWindow(c.left, c.top, c.right, c.bottom);
+        int height = c.bottom - c.top + 1;
+        for (int i = 1; i <= height + 2; ++i) s.write("r" + std::to_string(i) + "\r\n");
+        EXPECT_EQ(s.fullScreenScrolls(), c.fullScreen);
+        ASSERT_EQ(s.rowsScrolledOff(), c.kept ? 3u : 0u);
+        if (!c.kept) {
+            EXPECT_EQ(s.scrolledRow(0), nullptr);
+            continue;
+        }
+        for (uint64_t n = 0; n < 3; ++n) {
+            const platform::Cell* row = s.scrolledRow(n);
+            std::string text;
+            for (int col = 0; col < Screen::Cols && row[col].ch != ' '; ++col) text += static_cast<char>(row[col].ch);
+            EXPECT_EQ(text, "r" + std::to_string(n + 1));
+        }
+        EXPECT_EQ(s.scrolledRow(3), nullptr);
+        if (c.bottom < 25) {
+            EXPECT_EQ(s.cell(1, 25), (platform::Cell{'S', 0x1F}));
+        }
+    }
+}

@@ -354,12 +354,15 @@ std::vector<std::string> allLines(const Emulator& e, int rows) {
 }  // namespace
 
 // However many rows scroll between two paints, each reaches the terminal once, in order,
-// as it was when it scrolled (not as the last paint had seen it).
+// as it was when it scrolled (not as the last paint had seen it); with the whole screen
+// scrolling, or a window of whole rows from row 1 above a status line, which stays on the
+// terminal's last rows.
 TEST(Terminal, EveryScrolledRowReachesTheTerminalOnceAndInOrder) {
     struct Case {
         const char* name;
         int rows;
         int paintEvery;  // lines between paints; 0: only at the end
+        int windowBottom = 25;
     };
     const Case cases[] = {
         {"25 rows, a paint per line", 25, 1},
@@ -369,12 +372,26 @@ TEST(Terminal, EveryScrolledRowReachesTheTerminalOnceAndInOrder) {
         {"40 rows, one paint at the end", 40, 0},
         {"24 rows, a paint every 5 lines", 24, 5},
         {"24 rows, one paint at the end", 24, 0},
+        {"25 rows, window of 24, a paint per line", 25, 1, 24},
+        {"25 rows, window of 24, a paint every 7 lines", 25, 7, 24},
+        {"25 rows, window of 23, one paint at the end", 25, 0, 23},
+        {"40 rows, window of 24, a paint every 13 lines", 40, 13, 24},
+        {"24 rows, window of 24, a paint per line", 24, 1, 24},
+        {"24 rows, window of 24, a paint every 5 lines", 24, 5, 24},
+        {"24 rows, window of 23, one paint at the end", 24, 0, 23},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Screen s;
         Terminal t({ColourDepth::Sixteen, false, 80, c.rows});
         Emulator e(80, c.rows);
+        std::vector<std::string> status;
+        for (int row = c.windowBottom + 1; row <= 25; ++row) {
+            status.push_back("STATUS " + std::to_string(row));
+            for (size_t i = 0; i < status.back().size(); ++i)
+                s.putCell(static_cast<int>(i) + 1, row, static_cast<uint8_t>(status.back()[i]), 0x1F);
+        }
+        s.setWindow(1, 1, 80, c.windowBottom);
         // A banner painted first, then cleared: rows that scroll later must not show it.
         s.write("BANNER");
         e.feed(t.paint(s));
@@ -385,17 +402,22 @@ TEST(Terminal, EveryScrolledRowReachesTheTerminalOnceAndInOrder) {
             s.write("line " + std::to_string(i));
             want.push_back("line " + std::to_string(i));
             if (i < 60) s.write("\r\n");
-            if (c.paintEvery && i % c.paintEvery == 0) e.feed(t.paint(s));
+            if (c.paintEvery && i % c.paintEvery == 0) {
+                e.feed(t.paint(s));
+                for (size_t k = 0; k < status.size() && c.rows <= 25; ++k)
+                    EXPECT_EQ(e.rowText(c.rows - static_cast<int>(status.size() - 1 - k)), status[k]) << "line " << i;
+            }
         }
         e.feed(t.paint(s));
         if (c.rows >= 25) {
             EXPECT_EQ(compare(s, e, ColourDepth::Sixteen, c.rows - 25), "");
         }
-        EXPECT_EQ(e.cursor().second, c.rows);
+        EXPECT_EQ(e.cursor().second, c.rows - static_cast<int>(status.size()));
         // At the end the whole screen is there, on a short terminal too.
         e.feed(t.finish(s));
         std::vector<std::string> got = allLines(e, c.rows);
         if (!got.empty() && got.front() == "BANNER") got.erase(got.begin());
+        want.insert(want.end(), status.begin(), status.end());
         EXPECT_EQ(got, want);
     }
 }
