@@ -492,11 +492,6 @@ void runCommandLine(std::string_view line) {
     io.toNul = takeNulRedirect(rest);
     if (rest.empty()) return;
 
-    // The console's own drawing goes on through the interpreter's output.
-    AnsiConsole& con = machine().console();
-    auto previousHook = con.beforeFullScroll;
-    if (!con.beforeFullScroll) con.beforeFullScroll = [] { machine().present(); };
-
     if (startsWithWord(rest, "ECHO")) {
         std::string_view text = rest.substr(4);
         if (!text.empty()) text.remove_prefix(1);
@@ -513,7 +508,6 @@ void runCommandLine(std::string_view line) {
         else
             io.line("Bad command or file name");
     }
-    con.beforeFullScroll = previousHook;
 }
 
 }  // namespace platform

@@ -215,16 +215,27 @@ TEST(CommandInterpreter, TypeDrawsThroughTheAnsiConsoleAtTheCursor) {
     EXPECT_EQ(m.screen().cursorRow(), 2);
 }
 
-TEST(CommandInterpreter, TallArtAsksForAPaintBeforeEachScroll) {
+// The screen keeps what scrolls off for the presenter: a paint for every scroll would
+// cost a write per row, which made a long TYPE to a pipe several times slower.
+TEST(CommandInterpreter, TallArtKeepsItsScrolledRowsWithoutAPaintEach) {
     ScratchDir dir;
     HeadlessMachine m;
     std::string art;
     for (int i = 1; i <= 40; ++i) art += "line " + std::to_string(i) + "\r\n";
     ScratchDir::write("TALL.ANS", art);
     int before = m.presents();
+    uint64_t scrolls = m.screen().fullScreenScrolls();
     runCommandLine("type TALL.ANS");
-    EXPECT_EQ(m.presents() - before, 16);  // one for each row that scrolled off
+    EXPECT_EQ(m.presents() - before, 0);
     EXPECT_EQ(m.screen().rowText(1), "line 17");
+    ASSERT_EQ(m.screen().fullScreenScrolls() - scrolls, 16u);
+    for (uint64_t n = 0; n < 16; ++n) {
+        const Cell* row = m.screen().scrolledRow(scrolls + n);
+        ASSERT_NE(row, nullptr);
+        std::string text;
+        for (int c = 0; c < 7; ++c) text += char(row[c].ch);
+        EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), "line " + std::to_string(n + 1));
+    }
     EXPECT_FALSE(m.console().beforeFullScroll);
 }
 
