@@ -90,9 +90,11 @@ bool staysInside(std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/kitfuzz-command.XXXXXX";
+    // In the fuzzer's own working folder, so that a run that ends in a crash leaves its
+    // folders there rather than in /tmp.
+    char tmpl[] = "kitfuzz-command.XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
-    base = tmpl;
+    base = fs::absolute(tmpl);
     scratch = base / "scratch";
     fs::create_directories(base / "other" / "INNER");
     fs::create_directories(base / "other" / "EMPTY");
