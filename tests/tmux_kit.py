@@ -62,7 +62,9 @@ VGA = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0,
 
 Cell = collections.namedtuple("Cell", "char fg bg blink")
 
+
 def wait_until(cond, seconds=10):
+    """Whether cond() came true within the seconds."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if cond():
