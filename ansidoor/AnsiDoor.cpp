@@ -91,12 +91,36 @@ std::string menuName(std::string_view hostName) {
     return cp437.substr(0, NameWidth - 1 - extension.size()) + "~" + extension;
 }
 
+namespace {
+
+// Cut names that came out alike get a number after their "~", as DOS short names did, so
+// the user can tell Members01.ans (Member~1.ans) from Members02.ans (Member~2.ans).
+void numberAlikeNames(std::vector<MenuEntry>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string shown = files[i].shown;
+        std::size_t tilde = shown.rfind('~');
+        if (shown.size() != NameWidth || tilde == std::string::npos) continue;
+        std::vector<std::size_t> alike;
+        for (std::size_t k = i; k < files.size(); ++k)
+            if (files[k].shown == shown) alike.push_back(k);
+        if (alike.size() < 2) continue;
+        for (std::size_t n = 0; n < alike.size(); ++n) {
+            std::string number = std::to_string(n + 1);
+            std::size_t keep = tilde > number.size() ? tilde - number.size() : 0;
+            files[alike[n]].shown = shown.substr(0, keep) + "~" + number + shown.substr(tilde + 1);
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<MenuEntry> collectFiles() {
     std::vector<MenuEntry> files;
     for (const platform::FoundFile& f : platform::findFiles("*.ANS")) {
         if (files.size() == MaxEntries) break;
         files.push_back({char('A' + files.size()), menuName(f.name), f.path});
     }
+    numberAlikeNames(files);
     return files;
 }
 

@@ -290,7 +290,7 @@ TEST(Menu, EachLetterOpensItsOwnFile) {
     };
     const Case cases[] = {
         {"long names that look alike", {{"longer-name-one.ans", "one"}, {"longer-name-two.ans", "two"}},
-         "(A) longer-~.ans  (B) longer-~.ans  (-) Exit\n"},
+         "(A) longer~1.ans  (B) longer~2.ans  (-) Exit\n"},
         {"names DOS would read otherwise", {{"a\\b.ans", "slash"}, {"say \"hi\".ans", "quote"}},
          "(A) a\\b.ans       (B) say \"hi\".ans  (-) Exit\n"},
     };
