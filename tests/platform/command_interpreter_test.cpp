@@ -224,11 +224,11 @@ TEST(CommandInterpreter, TallArtKeepsItsScrolledRowsWithoutAPaintEach) {
     for (int i = 1; i <= 40; ++i) art += "line " + std::to_string(i) + "\r\n";
     ScratchDir::write("TALL.ANS", art);
     int before = m.presents();
-    uint64_t scrolls = m.screen().fullScreenScrolls();
+    uint64_t scrolls = m.screen().rowsScrolledOff();
     runCommandLine("type TALL.ANS");
     EXPECT_EQ(m.presents() - before, 0);
     EXPECT_EQ(m.screen().rowText(1), "line 17");
-    ASSERT_EQ(m.screen().fullScreenScrolls() - scrolls, 16u);
+    ASSERT_EQ(m.screen().rowsScrolledOff() - scrolls, 16u);
     for (uint64_t n = 0; n < 16; ++n) {
         const Cell* row = m.screen().scrolledRow(scrolls + n);
         ASSERT_NE(row, nullptr);
