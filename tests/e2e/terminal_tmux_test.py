@@ -8,52 +8,28 @@ door while the operator's terminal is left alone."""
 import os
 import shutil
 import socket as sockets
-import subprocess
 import sys
 import tempfile
 import time
+
+# The shared pane helper, without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tmux_kit import Pane, check, summary  # noqa: E402
 
 PROBE = os.path.abspath(sys.argv[1])
 DOOR = os.path.abspath(sys.argv[2])
 PACKVIEW = os.path.abspath(sys.argv[3])
 PACK = os.path.abspath(sys.argv[4])
-failures = []
-servers = 0
-
-
-def socket():
-    return "kit-terminal-e2e-%d-%d" % (os.getpid(), servers)
-
-
-def tmux(*args):
-    return subprocess.run(["tmux", "-L", socket(), "-f", "/dev/null", *args],
-                          check=True, capture_output=True, text=True).stdout
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def wait_for(text, seconds=10):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        screen = tmux("capture-pane", "-p")
-        if text in screen:
-            return screen
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for %r; the pane shows:\n%s" % (text, screen))
 
 
 def pane(rows, env, before, command, d):
     """A shell in a fresh 80xrows pane running command, stty -a saved around it."""
-    global servers
-    servers += 1
-    tmux("new-session", "-d", "-x", "80", "-y", str(rows), "-e", env, "bash --norc --noprofile")
-    tmux("set-option", "-g", "status", "off")
-    tmux("send-keys", "%s stty -a > %s/before; %s; echo EXIT=$?; stty -a > %s/after; echo DONE"
-         % (before, d, command, d), "Enter")
+    p = Pane("terminal", "env %s bash --norc --noprofile" % env, d, rows)
+    p("set-option", "-g", "status", "off")
+    p.keys("%s stty -a > %s/before; %s; echo EXIT=$?; stty -a > %s/after; echo DONE"
+           % (before, d, command, d), "Enter")
+    return p
 
 
 def stty(d, which):
@@ -66,51 +42,52 @@ def main():
         print("tmux is not installed")
         return 77
     d = tempfile.mkdtemp(prefix="kit-terminal-e2e-")
+    t = None
     try:
         # 80x24: the status line on row 25 of the screen keeps the terminal's last row.
-        pane(24, "TERM=xterm-256color", "", "%s 0 0 Guest" % DOOR, d)
-        wait_for("Type anything")
-        tmux("send-keys", "hello")
-        screen = wait_for("hello")
+        t = pane(24, "TERM=xterm-256color", "", "%s 0 0 Guest" % DOOR, d)
+        t.wait_for("Type anything")
+        t.keys("hello")
+        screen = t.wait_for("hello")
         rows = screen.split("\n")
         check("Guest" in rows[23] and "TL:" in rows[23], "status line on the last row: %r" % rows[23])
-        y = int(tmux("display", "-p", "#{cursor_y}"))
+        y = int(t("display", "-p", "-t", "pane", "#{cursor_y}"))
         check("hello" in rows[y] and y < 23, "the cursor's row in view: row %d %r" % (y, rows[y]))
         for i in range(30):  # enough lines to scroll the text window
-            tmux("send-keys", "Enter", "line%d" % i)
-        screen = wait_for("line29")
+            t.keys("Enter", "line%d" % i)
+        screen = t.wait_for("line29")
         rows = screen.split("\n")
-        y = int(tmux("display", "-p", "#{cursor_y}"))
+        y = int(t("display", "-p", "-t", "pane", "#{cursor_y}"))
         check("line29" in rows[y] and "TL:" in rows[23], "after scrolling: cursor row %r, last %r" % (rows[y], rows[23]))
-        tmux("send-keys", "Escape")
-        wait_for("DONE")
+        t.keys("Escape")
+        t.wait_for("DONE")
         check(stty(d, "before") == stty(d, "after"), "stty -a unchanged after the door")
-        tmux("kill-server")
+        t.kill()
 
         # TERM=dumb: the prompt is there while the program waits.
-        pane(25, "TERM=dumb", "", PROBE, d)
-        screen = wait_for("Press keys, q ends:")
+        t = pane(25, "TERM=dumb", "", PROBE, d)
+        screen = t.wait_for("Press keys, q ends:")
         check("pid" in screen and "EXIT=" not in screen, "dumb: text shown while the program runs")
-        tmux("send-keys", "x")
-        wait_for("Press keys, q ends: 120")
-        tmux("send-keys", "q")
-        screen = wait_for("DONE")
+        t.keys("x")
+        t.wait_for("Press keys, q ends: 120")
+        t.keys("q")
+        screen = t.wait_for("DONE")
         check("bye" in screen, "dumb: the last line at the end")
-        tmux("kill-server")
+        t.kill()
 
         # ulimit -f: the write fails as a full disk does instead of killing the program.
         work = os.path.join(d, "pack")
         os.mkdir(work)
         shutil.copy(PACK, work)
-        pane(25, "TERM=xterm-256color", "cd %s;" % work, "(ulimit -f 4; %s /decompile)" % PACKVIEW, d)
-        wait_for("Push Enter")
-        tmux("send-keys", "GlyPhs", "Enter")  # the password, typed unseen at the banner
-        screen = wait_for("DONE")
+        t = pane(25, "TERM=xterm-256color", "cd %s;" % work, "(ulimit -f 4; %s /decompile)" % PACKVIEW, d)
+        t.wait_for("Push Enter")
+        t.keys("GlyPhs", "Enter")  # the password, typed unseen at the banner
+        screen = t.wait_for("DONE")
         check("Out of Room" in screen and "EXIT=1" in screen, "Out of Room: %r" % screen.split("\n")[-12:])
         check(stty(d, "before") == stty(d, "after"), "stty -a unchanged after Out of Room")
         left = [f for f in os.listdir(work) if f.startswith(".")]
         check(left == [], "no temporary file left: %r" % left)
-        tmux("kill-server")
+        t.kill()
 
         # Two callers at once: each door in a session of its own, none on the operator's pane.
         if shutil.which("socat") and shutil.which("telnet"):
@@ -119,46 +96,43 @@ def main():
                 port = probe.getsockname()[1]
             board = ("DOOR_COM1=telnet:3 socat TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork "
                      "EXEC:'%s 1 38400 Guest',fdin=3,fdout=3,setsid" % (port, DOOR))
-            pane(25, "TERM=xterm-256color", "", board, d)
+            t = pane(25, "TERM=xterm-256color", "", board, d)
             time.sleep(0.5)
             for caller in (1, 2):
-                tmux("new-window", "-d", "-t", ":%d" % caller, "telnet 127.0.0.1 %d; sleep 30" % port)
+                t("new-window", "-d", "-t", ":%d" % caller, "telnet 127.0.0.1 %d; sleep 30" % port)
             for caller in (1, 2):
                 end = time.monotonic() + 10
-                while "Type anything" not in tmux("capture-pane", "-p", "-t", ":%d" % caller):
+                while "Type anything" not in t("capture-pane", "-p", "-t", ":%d" % caller):
                     if time.monotonic() > end:
                         check(False, "caller %d greeted" % caller)
                         break
                     time.sleep(0.05)
-                tmux("send-keys", "-t", ":%d" % caller, "node%d" % caller)
+                t("send-keys", "-t", ":%d" % caller, "node%d" % caller)
             time.sleep(0.5)
             for caller in (1, 2):
-                seen = tmux("capture-pane", "-p", "-t", ":%d" % caller)
+                seen = t("capture-pane", "-p", "-t", ":%d" % caller)
                 check("node%d" % caller in seen and "node%d" % (3 - caller) not in seen,
                       "caller %d sees only its own door" % caller)
-                tmux("send-keys", "-t", ":%d" % caller, "Escape")
+                t("send-keys", "-t", ":%d" % caller, "Escape")
             time.sleep(0.5)
-            operator = tmux("capture-pane", "-p", "-t", ":0")
+            operator = t("capture-pane", "-p", "-t", ":0")
             check("Welcome" not in operator and "node" not in operator and "TL:" not in operator,
                   "operator's pane untouched: %r" % operator)
-            tmux("kill-server")
+            t.kill()
 
         # Another program's raw mode left on the terminal is not restored.
-        pane(25, "TERM=xterm-256color", "stty -icanon -echo;", PROBE, d)
-        wait_for("Press keys, q ends:")
-        tmux("send-keys", "q")
-        wait_for("DONE")
+        t = pane(25, "TERM=xterm-256color", "stty -icanon -echo;", PROBE, d)
+        t.wait_for("Press keys, q ends:")
+        t.keys("q")
+        t.wait_for("DONE")
         after = stty(d, "after").split()
         check("icanon" in after and "echo" in after, "line editing and echo given back")
-        tmux("kill-server")
+        t.kill()
     finally:
-        subprocess.run(["tmux", "-L", socket(), "kill-server"], capture_output=True)
+        if t:
+            t.kill()
         shutil.rmtree(d, ignore_errors=True)
-    if failures:
-        print("%d failure(s)" % len(failures))
-        return 1
-    print("ok")
-    return 0
+    return summary()
 
 
 if __name__ == "__main__":
