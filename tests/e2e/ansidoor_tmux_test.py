@@ -38,6 +38,21 @@ def menu_name(name):
     return name[:11 - len(ext)] + "~" + ext
 
 
+def menu_names(names):
+    """The menu's texts for the listed names: cut names that come out alike are numbered
+    after their "~" (Member~1.ans, Member~2.ans)."""
+    shown = [menu_name(n) for n in names]
+    for i, text in enumerate(shown):
+        alike = [k for k in range(i, len(shown)) if shown[k] == text]
+        if len(text) != 12 or "~" not in text or len(alike) < 2:
+            continue
+        tilde = text.rfind("~")
+        for n, k in enumerate(alike, 1):
+            number = str(n)
+            shown[k] = text[:max(tilde - len(number), 0)] + "~" + number + text[tilde + 1:]
+    return shown
+
+
 def listed(folder):
     names = sorted(n for n in os.listdir(folder)
                    if not n.startswith(".") and n.lower().endswith(".ans")
@@ -48,8 +63,8 @@ def listed(folder):
 
 def expected_menu(names):
     lines, row = [], ""
-    for i, n in enumerate(names):
-        entry = "(%s) %s" % (chr(65 + i), menu_name(n))
+    for i, n in enumerate(menu_names(names)):
+        entry = "(%s) %s" % (chr(65 + i), n)
         if i % 4 == 3:
             lines.append(row + entry)
             row = ""
@@ -206,7 +221,7 @@ def run_board_caller(work, how, door, caller):
     check(" Select ANSI file to View:" in screen, "%s: the caller sees the menu" % how)
     check(caller.colour_of("Select ANSI file to View:") == 12, "%s: the menu in light red" % how)
     names = listed(SCREENS)
-    check("(A) %s" % menu_name(names[0]) in screen, "%s: the first entry" % how)
+    check("(A) %s" % menu_names(names)[0] in screen, "%s: the first entry" % how)
     if how != "stdio":  # there the local screen is kept in memory only
         local = door.text()
         check("Ann Caller" in local and "annie" in local, "%s: the caller's names on the status line" % how)
