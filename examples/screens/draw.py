@@ -15,7 +15,9 @@ ESC = '\x1b['
 
 def lines_of(canvas, rows):
     """The canvas row by row, each run of a colour once, lines ended by CR LF: the way
-    most art is drawn, with no cursor moves."""
+    most art is drawn, with no cursor moves. A row filled to column 80 has no line end:
+    the console already went on to the next row, and a CR LF there would leave an empty
+    one."""
     out = []
     cur = None
     for y in range(1, rows + 1):
@@ -29,7 +31,8 @@ def lines_of(canvas, rows):
                 out.append(sgr(a))
                 cur = a
             out.append(ch)
-        out.append('\r\n')
+        if end < W:
+            out.append('\r\n')
     return ''.join(out)
 
 

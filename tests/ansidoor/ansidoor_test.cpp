@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AnsiDoor.h"
+#include "KitPaths.h"
 #include "ScratchDir.h"
 #include "door_testing.h"
 
@@ -335,4 +336,26 @@ TEST(Board, NoChannelForTheCallerEndsWithItsReasonAndCode1) {
     EXPECT_EQ(m.screen().rowText(24), " no driver") << "the channel's reason, for the operator";
     EXPECT_EQ(m.keysLeft(), 0u);
     EXPECT_EQ(m.screen().dumpText().find("Welcome"), std::string::npos);
+}
+
+// The demo's screens are drawn for the 25 rows: all but the tall one show whole, nothing
+// scrolled away (a CR LF after a row filled to column 80 adds an empty row on the console).
+TEST(DemoScreens, AllButTheTallOneFitTheScreen) {
+    const fs::path screens = fs::path(kitpaths::source()) / "examples" / "screens";
+    for (const char* name : {"COLOURS.ANS", "SHADING.ANS", "CURSOR.ANS"}) {
+        SCOPED_TRACE(name);
+        Folder folder;
+        fs::copy_file(screens / name, folder.dir / name);
+        HeadlessMachine m;
+        m.type("\rA -");
+        uint64_t scrolled = 0;
+        std::string shown;
+        runDoor(m, {}, [&](uint8_t key) {
+            if (key != ' ') return;
+            scrolled = m.screen().rowsScrolledOff();
+            shown = m.screen().dumpText();
+        });
+        EXPECT_EQ(scrolled, 0u) << shown;
+        EXPECT_NE(shown.find("Any key returns to the menu."), std::string::npos) << shown;
+    }
 }
