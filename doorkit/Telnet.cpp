@@ -21,8 +21,8 @@ std::string TelnetFilter::start() {
     std::string out;
     const uint8_t asks[][2] = {{Will, OptEcho}, {Will, OptSga}, {Do, OptSga}, {Will, OptBinary}, {Do, OptBinary}};
     for (const auto& a : asks) {
-        if (a[0] == Will) usAsked_[a[1]] = true;
-        if (a[0] == Do) himAsked_[a[1]] = true;
+        if (a[0] == Will) us_.asked[a[1]] = true;
+        if (a[0] == Do) him_.asked[a[1]] = true;
         command(out, a[0], a[1]);
     }
     return out;
@@ -31,33 +31,24 @@ std::string TelnetFilter::start() {
 // Answers so that neither side loops: a request we made is only acknowledged, a change of
 // state is answered once, a refusal is never repeated.
 void TelnetFilter::negotiate(uint8_t verb, uint8_t option, std::string& replies) {
-    switch (verb) {
-    case Do:
-        if (!weOffer(option)) { command(replies, Wont, option); break; }
-        if (!usOn_[option] && !usAsked_[option]) command(replies, Will, option);
-        usOn_[option] = true;
-        usAsked_[option] = false;
-        break;
-    case Dont:
-        if (usOn_[option] && !usAsked_[option]) command(replies, Wont, option);
-        usOn_[option] = usAsked_[option] = false;
-        break;
-    case Will:
-        if (!weAccept(option)) { command(replies, Dont, option); break; }
-        if (!himOn_[option] && !himAsked_[option]) command(replies, Do, option);
-        himOn_[option] = true;
-        himAsked_[option] = false;
-        break;
-    case Wont:
-        if (himOn_[option] && !himAsked_[option]) command(replies, Dont, option);
-        himOn_[option] = himAsked_[option] = false;
-        break;
+    // DO and DONT speak of our side, WILL and WONT of the peer's; both follow one rule.
+    bool ours = verb == Do || verb == Dont;
+    Side& side = ours ? us_ : him_;
+    uint8_t yes = ours ? Will : Do, no = ours ? Wont : Dont;
+    if (verb == Do || verb == Will) {
+        if (!(ours ? weOffer(option) : weAccept(option))) { command(replies, no, option); return; }
+        if (!side.on[option] && !side.asked[option]) command(replies, yes, option);
+        side.on[option] = true;
+    } else {
+        if (side.on[option] && !side.asked[option]) command(replies, no, option);
+        side.on[option] = false;
     }
+    side.asked[option] = false;
 }
 
 void TelnetFilter::keep(uint8_t byte, std::string& data) {
     // Outside binary mode a telnet Enter is CR NUL or CR LF; the door wants the CR alone.
-    bool crPair = lastWasCr_ && !himOn_[OptBinary] && (byte == 0 || byte == 10);
+    bool crPair = lastWasCr_ && !him_.on[OptBinary] && (byte == 0 || byte == 10);
     lastWasCr_ = byte == 13 && !crPair;
     if (!crPair) data += char(byte);
 }

@@ -30,8 +30,11 @@ private:
     State state_ = State::Data;
     uint8_t verb_ = 0;
     bool lastWasCr_ = false;
-    // Per option: our side (WILL) and the peer's side (DO); asked = no answer yet.
-    bool usOn_[256] = {}, usAsked_[256] = {}, himOn_[256] = {}, himAsked_[256] = {};
+    // Per option, for our side (WILL) and the peer's side (DO); asked = no answer yet.
+    struct Side {
+        bool on[256] = {}, asked[256] = {};
+    };
+    Side us_, him_;
 };
 
 }  // namespace doorkit
