@@ -73,18 +73,22 @@ struct FileId {
 
 FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_mode}; }
 
-bool holds(std::string_view dosName, const FileId& id) {
-    struct stat st{};
-    if (lstat(platform::resolveDosName(dosName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return st.st_dev == id.dev && st.st_ino == id.ino;
+// What the name holds now, if it is a plain file.
+bool currentId(std::string_view dosName, struct stat& st) {
+    return lstat(platform::resolveDosName(dosName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Holds the very file, unchanged since it was written or first read.
+bool holds(std::string_view dosName, const FileId& id) {
+    struct stat st{};
+    return currentId(dosName, st) && st.st_dev == id.dev && st.st_ino == id.ino;
+}
+
+// Holds the very file, unchanged since it was written or first read; one look, so the
+// answer speaks of one file.
 bool holdsUnchanged(std::string_view dosName, const FileId& id) {
     struct stat st{};
-    if (lstat(platform::resolveDosName(dosName).c_str(), &st) != 0) return false;
-    return holds(dosName, id) && st.st_size == id.size && st.st_mtim.tv_sec == id.mtime.tv_sec &&
-           st.st_mtim.tv_nsec == id.mtime.tv_nsec;
+    return currentId(dosName, st) && st.st_dev == id.dev && st.st_ino == id.ino && st.st_size == id.size &&
+           st.st_mtim.tv_sec == id.mtime.tv_sec && st.st_mtim.tv_nsec == id.mtime.tv_nsec;
 }
 
 bool existsAnyKind(std::string_view dosName) { return platform::exists(platform::resolveDosName(dosName)); }
