@@ -82,6 +82,13 @@ void watchTimeLimit(DoorState& d, bool warn) {
     if (d.statusRow != 0) putText(74, d.statusRow, padRight(minutesAndSeconds(d.timeLeft), 6), d.timeLeftColour);
 }
 
+// The limits and the carrier, as every pass and every wait to send checks them.
+void watchCaller(DoorState& d, bool warn) {
+    watchInactivity(d, warn);
+    watchTimeLimit(d, warn);
+    if (d.baudRate != 0 && !linkStatus().carrier) d.onCarrierLost();
+}
+
 // Waits for a key from either side, a caller's byte, or the next second of the clock
 // (the status line's counts change no sooner); queued output goes on meanwhile.
 void idleWait(DoorState& d, int ms) {
@@ -129,9 +136,7 @@ uint8_t getKey() {
         // time slicing off the pass returns at once.
         if (!taken && !d.waitForKey && d.timeSlicing) giveTimeSlice();
 
-        watchInactivity(d, true);
-        watchTimeLimit(d, true);
-        if (d.baudRate != 0 && !linkStatus().carrier) d.onCarrierLost();
+        watchCaller(d, true);
 
         if (key != 0 || !d.waitForKey) return key;
         // Between passes, until something can change. Also when something is waiting that
@@ -144,9 +149,7 @@ void watchCallerWhileSending() {
     DoorState& d = door();
     if (!d.initialised) return;
     advanceClock(d);
-    watchInactivity(d, false);
-    watchTimeLimit(d, false);
-    if (d.baudRate != 0 && !linkStatus().carrier) d.onCarrierLost();
+    watchCaller(d, false);
 }
 
 bool charReady() { return platform::machine().keyWaiting() || remoteCharReady(); }
