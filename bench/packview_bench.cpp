@@ -22,6 +22,7 @@
 #include "PackReader.h"
 #include "PackWriter.h"
 #include "Packview.h"
+#include "scratch_dir.h"
 
 extern char** environ;
 
@@ -191,13 +192,5 @@ int main(int argc, char** argv) {
     // The memory benchmark's child: one decompile run, nothing else in the process.
     if (argc == 3 && std::strcmp(argv[1], "--decompile-in") == 0) return decompileIn(argv[2]);
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/packbench.XXXXXX";
-    if (!mkdtemp(pattern.data())) return 1;
-    scratch = pattern;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(scratch);
-    return 0;
+    return benchdir::runBenchmarksIn(scratch, benchdir::tempBase(), "packbench", argc, argv);
 }

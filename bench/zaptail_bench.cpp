@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 extern char** environ;
 
 namespace {
@@ -168,14 +170,6 @@ BENCHMARK(BM_TrimPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
     // In memory where there is a tmpfs for it: the figures are the programs' work, not
     // how fast a busy disk takes 400 MB of writes.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp ? tmp : std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/zaptailbench.XXXXXX";
-    if (!mkdtemp(pattern.data())) return 1;
-    scratch = pattern;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(scratch);
-    return 0;
+    const char* inMemory = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    return benchdir::runBenchmarksIn(scratch, benchdir::tempBase(inMemory), "zaptailbench", argc, argv);
 }
