@@ -3,6 +3,8 @@
 // benchmark reports as ratios against the reference side.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -30,24 +32,25 @@ inline std::string sharedArtDir() {
     return std::string(v && *v ? v : KIT_SHARED_DIR) + "/art";
 }
 
-// The *.ans files of the shared art, in name order; none when the folder is absent.
-inline std::vector<std::filesystem::path> sharedAnsFiles() {
+// The shared art's files with the extension (".ans", ".avt"; any case), in name order;
+// none when the folder is absent.
+inline std::vector<std::filesystem::path> sharedArtFiles(const std::string& extension) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(sharedArtDir(), ec)) {
         std::string ext = e.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (e.is_regular_file() && ext == ".ans") files.push_back(e.path());
+        if (e.is_regular_file() && ext == extension) files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
 // Those files, repeated until at least minBytes. Empty when the folder is absent.
-inline std::string artCorpus(size_t minBytes) {
+inline std::string artCorpus(size_t minBytes, const std::string& extension = ".ans") {
     std::string once;
-    for (const auto& f : sharedAnsFiles()) {
+    for (const auto& f : sharedArtFiles(extension)) {
         std::ifstream in(f, std::ios::binary);
         once.append(std::istreambuf_iterator<char>(in), {});
     }
@@ -72,6 +75,19 @@ inline std::vector<double> compareSides(const std::vector<Side*>& sides, std::st
     for (int r = 0; r < rounds; ++r)
         for (size_t i = 0; i < sides.size(); ++i) best[i] = std::min(best[i], secondsToFeed(*sides[i], corpus, chunk));
     return best;
+}
+
+// One benchmark iteration of ours against the reference: the fastest of five rounds each
+// (the machine is shared, and the other work on it only ever slows a round down). Ours is
+// the iteration time; counters give both speeds, keyed by the prefixes, and the ratio.
+inline void timeAgainst(benchmark::State& state, Side& ours, const char* oursKey, Side& reference,
+                        const char* referenceKey, std::string_view corpus) {
+    auto best = compareSides({&ours, &reference}, corpus, 5);
+    state.SetIterationTime(best[0]);
+    const double mb = static_cast<double>(corpus.size()) / (1 << 20);
+    state.counters[std::string(oursKey) + "_MBps"] = mb / best[0];
+    state.counters[std::string(referenceKey) + "_MBps"] = mb / best[1];
+    state.counters[std::string("speed_vs_") + referenceKey] = best[1] / best[0];
 }
 
 }  // namespace ansibench

@@ -30,14 +30,7 @@ void BM_ConsoleAgainstLibvterm(benchmark::State& state) {
     ConsoleSide console;
     ansibench::VtermSide vterm;
     for (auto _ : state) {
-        // The fastest of five rounds each: the machine is shared, and the other work on it
-        // only ever slows a round down.
-        auto best = ansibench::compareSides({&console, &vterm}, corpus, 5);
-        state.SetIterationTime(best[0]);
-        const double mb = static_cast<double>(corpus.size()) / (1 << 20);
-        state.counters["console_MBps"] = mb / best[0];
-        state.counters["libvterm_MBps"] = mb / best[1];
-        state.counters["speed_vs_libvterm"] = best[1] / best[0];
+        ansibench::timeAgainst(state, console, "console", vterm, "libvterm", corpus);
         benchmark::DoNotOptimize(console.screen().cells());
     }
     state.SetBytesProcessed(static_cast<int64_t>(corpus.size()) * state.iterations());

@@ -23,24 +23,6 @@ private:
     doorkit::EmulationMode mode_;
 };
 
-// The shared .avt files in name order, repeated to at least minBytes.
-std::string avatarCorpus(size_t minBytes) {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(ansibench::sharedArtDir(), ec))
-        if (e.is_regular_file() && e.path().extension() == ".avt") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::string once;
-    for (const auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        once.append(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string corpus;
-    while (!once.empty() && corpus.size() < minBytes) corpus += once;
-    return corpus;
-}
-
 void compareWithLibvterm(benchmark::State& state, doorkit::EmulationMode mode, const std::string& corpus) {
     if (corpus.empty()) {
         state.SkipWithError("no shared art");
@@ -54,14 +36,7 @@ void compareWithLibvterm(benchmark::State& state, doorkit::EmulationMode mode, c
             KitSide kit(mode);
             ansibench::VtermSide vterm;
             for (auto _ : state) {
-                // The fastest of five rounds each: the machine is shared, and the other
-                // work on it only ever slows a round down.
-                auto best = ansibench::compareSides({&kit, &vterm}, corpus, 5);
-                state.SetIterationTime(best[0]);
-                const double mb = static_cast<double>(corpus.size()) / (1 << 20);
-                state.counters["kit_MBps"] = mb / best[0];
-                state.counters["libvterm_MBps"] = mb / best[1];
-                state.counters["speed_vs_libvterm"] = best[1] / best[0];
+                ansibench::timeAgainst(state, kit, "kit", vterm, "libvterm", corpus);
                 benchmark::DoNotOptimize(machine.screen().cells());
             }
             return 0;
@@ -76,7 +51,7 @@ void BM_KitAnsiAgainstLibvterm(benchmark::State& state) {
 BENCHMARK(BM_KitAnsiAgainstLibvterm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_KitAvatarAgainstLibvterm(benchmark::State& state) {
-    static const std::string corpus = avatarCorpus(8u << 20);
+    static const std::string corpus = ansibench::artCorpus(8u << 20, ".avt");
     compareWithLibvterm(state, doorkit::EmulationMode::Avatar, corpus);
 }
 BENCHMARK(BM_KitAvatarAgainstLibvterm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

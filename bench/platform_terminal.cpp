@@ -127,7 +127,7 @@ BENCHMARK(fullScreenPaint)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(
 std::string artFile(size_t minBytes) {
     namespace fs = std::filesystem;
     std::string once;
-    for (const auto& f : ansibench::sharedAnsFiles()) {
+    for (const auto& f : ansibench::sharedArtFiles(".ans")) {
         std::ifstream in(f, std::ios::binary);
         std::string art(std::istreambuf_iterator<char>(in), {});
         once += art.substr(0, art.find('\x1a'));
