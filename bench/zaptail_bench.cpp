@@ -99,15 +99,21 @@ void resetDir(const std::string& dir, const std::string& original) {
     std::filesystem::copy_file(original, dir + "/ART.ANS", std::filesystem::copy_options::overwrite_existing);
 }
 
-void BM_TrimAgainstCatAndAnstype(benchmark::State& state) {
-    const std::string dir = scratch + "/long";
-    std::filesystem::create_directories(dir);
-    const std::string original = scratch + "/long.orig", key = scratch + "/key";
-    makeArtFile(original, 100 * MB, 4 * 1024, 64 * 1024);
-    // A key waiting ends the two one-second pauses at once, as an impatient user would.
+// A key waiting ends the two one-second pauses at once, as an impatient user would. Each
+// benchmark makes it, so that either runs alone.
+std::string makeKeyFile() {
+    const std::string key = scratch + "/key";
     std::FILE* k = std::fopen(key.c_str(), "w");
     std::fputs("x", k);
     std::fclose(k);
+    return key;
+}
+
+void BM_TrimAgainstCatAndAnstype(benchmark::State& state) {
+    const std::string dir = scratch + "/long";
+    std::filesystem::create_directories(dir);
+    const std::string original = scratch + "/long.orig", key = makeKeyFile();
+    makeArtFile(original, 100 * MB, 4 * 1024, 64 * 1024);
     const auto resultSize = std::filesystem::file_size(original) - 4 * 2 + 12;
     double trimTotal = 0, toolsTotal = 0;
     for (auto _ : state) {
@@ -141,7 +147,7 @@ void BM_TrimAgainstCatAndAnstype(benchmark::State& state) {
 BENCHMARK(BM_TrimAgainstCatAndAnstype)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TrimPeakMemory(benchmark::State& state) {
-    const std::string small = scratch + "/small", large = scratch + "/large", key = scratch + "/key";
+    const std::string small = scratch + "/small", large = scratch + "/large", key = makeKeyFile();
     std::filesystem::create_directories(small);
     std::filesystem::create_directories(large);
     makeArtFile(small + ".orig", 1 * MB, 1 * MB, 1 * MB);
