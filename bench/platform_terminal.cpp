@@ -1,5 +1,5 @@
-// What the presenter costs: bytes for one changed cell on a full screen (goals: 16 with
-// the 16 colours, 40 with 24-bit colour), the time to paint a full screen of changed
+// What the presenter costs: bytes for one changed cell on a full screen while output
+// flows (goals: 16 with the 16 colours, 40 with 24-bit colour), the time to paint a full screen of changed
 // cells, and anstype showing real art on a pseudo-terminal against iconv writing the same
 // file's glyphs there (goal: within 1.5 times its time).
 #include <fcntl.h>
@@ -50,8 +50,12 @@ bool artScreen(size_t nth, Screen& s) {
     return true;
 }
 
+// The dearest kind of change: a three-byte glyph in a colour unlike its neighbours', away
+// from the cursor. While output flows (second argument 1) the host cursor stays after it;
+// before a wait (0) it goes back to the cursor on row 25 as well.
 void oneChangedCell(benchmark::State& state) {
     auto depth = static_cast<ColourDepth>(state.range(0));
+    auto cursor = state.range(1) ? Terminal::HostCursor::Anywhere : Terminal::HostCursor::Placed;
     Screen s;
     if (!artScreen(0, s)) fill(s, 0);
     Terminal t({depth, false, 80, 25});
@@ -59,11 +63,9 @@ void oneChangedCell(benchmark::State& state) {
     size_t bytes = 0, most = 0;
     int i = 0;
     for (auto _ : state) {
-        // The dearest kind of change: a three-byte glyph in a colour unlike its
-        // neighbours', away from the cursor, which goes back afterwards.
         int at = (i * 37) % 2000;
         s.putCell(at % 80 + 1, at / 80 + 1, 0xDB, static_cast<uint8_t>(0xFE - i % 7));
-        std::string out = t.paint(s);
+        std::string out = t.paint(s, cursor);
         bytes += out.size();
         most = std::max(most, out.size());
         benchmark::DoNotOptimize(out);
@@ -72,10 +74,13 @@ void oneChangedCell(benchmark::State& state) {
     double perCell = static_cast<double>(bytes) / static_cast<double>(i);
     state.counters["bytes_per_cell"] = benchmark::Counter(perCell);
     state.counters["most_bytes"] = static_cast<double>(most);
-    state.counters["goal_bytes"] = depth == ColourDepth::TrueColour ? 40 : 16;
+    if (cursor == Terminal::HostCursor::Anywhere)
+        state.counters["goal_bytes"] = depth == ColourDepth::TrueColour ? 40 : 16;
     if (most >= 64) state.SkipWithError("one changed cell cost 64 bytes or more");
 }
-BENCHMARK(oneChangedCell)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(static_cast<int>(ColourDepth::Sixteen));
+BENCHMARK(oneChangedCell)
+    ->ArgNames({"sixteen", "flowing"})
+    ->ArgsProduct({{static_cast<int>(ColourDepth::TrueColour), static_cast<int>(ColourDepth::Sixteen)}, {1, 0}});
 
 // The usual kind of change: a door's status clock ticking, one digit in the colour of
 // the last paint, while the cursor waits in the text window.

@@ -264,7 +264,7 @@ void HostMachine::paint(bool beforeWait) {
             side.continued = 0;
             terminal_.invalidate();
         }
-        send(terminal_.paint(screen_));
+        send(terminal_.paint(screen_, beforeWait ? Terminal::HostCursor::Placed : Terminal::HostCursor::Anywhere));
         publishExitSequence(terminal_.exitSequence());
     }
     screen_.scrollsTaken();

@@ -331,12 +331,12 @@ void Terminal::placeView(const Screen& s) {
     }
 }
 
-std::string Terminal::paint(const Screen& s) {
+std::string Terminal::paint(const Screen& s, HostCursor cursor) {
     std::string out;
     if (started_ && !clearPending_ && &s == paintedScreen_ && s.changes() == paintedChanges_ &&
         s.rowsScrolledOff() == scrolls_ &&
         s.cursorCol() == paintedCursorCol_ && s.cursorRow() == paintedCursorRow_ &&
-        s.cursorVisible == paintedCursorVisible_)
+        s.cursorVisible == paintedCursorVisible_ && (cursorPlaced_ || cursor == HostCursor::Anywhere))
         return out;
     if (!started_) {
         // Push what the terminal showed into its scrollback and start at the top.
@@ -387,7 +387,8 @@ std::string Terminal::paint(const Screen& s) {
     int cursorRow = terminalRow(s.cursorRow());
     bool show = s.cursorVisible && cursorRow != 0;
     int cursorCol = std::min(s.cursorCol(), setup_.cols);
-    if (show && canRestore && !bigPaint && savedRow == cursorRow && savedCol == cursorCol && out.size() > bodyStart) {
+    bool place = cursor == HostCursor::Placed;
+    if (place && show && canRestore && !bigPaint && savedRow == cursorRow && savedCol == cursorCol && out.size() > bodyStart) {
         std::string back;
         moveTo(cursorRow, cursorCol, back);
         // Only when the pen ends as it began, as ESC 8 puts the saved colours back too.
@@ -401,11 +402,17 @@ std::string Terminal::paint(const Screen& s) {
             out += back;
         }
     }
-    if (show) moveTo(cursorRow, cursorCol, out);
-    if (cursorShown_ != static_cast<int>(show)) {
-        out += show ? "\x1b[?25h" : "\x1b[?25l";
-        cursorShown_ = show;
+    if (place) {
+        if (show) moveTo(cursorRow, cursorCol, out);
+        if (cursorShown_ != static_cast<int>(show)) {
+            out += show ? "\x1b[?25h" : "\x1b[?25l";
+            cursorShown_ = show;
+        }
+    } else if (!show && cursorShown_ != 0) {
+        out += "\x1b[?25l";  // a cursor the program hid stays hidden while it works
+        cursorShown_ = 0;
     }
+    cursorPlaced_ = show ? cursorShown_ == 1 && curRow_ == cursorRow && curCol_ == cursorCol : cursorShown_ == 0;
 
     if (s.changes() != paintedChanges_ || &s != paintedScreen_) {
         int lastUsed = 0;

@@ -39,7 +39,11 @@ public:
     void resize(int cols, int rows);  // the host's contents are unknown afterwards
     void invalidate();                // repaint every cell next time
 
-    std::string paint(const Screen& s);
+    // Before a wait the host cursor goes where the program's cursor is. While output
+    // flows it may stay after the last cell sent, which saves a move back on every frame;
+    // the next paint before a wait puts it in place.
+    enum class HostCursor { Placed, Anywhere };
+    std::string paint(const Screen& s, HostCursor cursor = HostCursor::Placed);
     // The last paint, then the colours reset, the cursor shown and on a fresh line below
     // the output, where the shell prompt comes back.
     std::string finish(const Screen& s);
@@ -80,6 +84,7 @@ private:
     uint8_t pen_ = 7;
     int curRow_ = 0, curCol_ = 0;  // the host cursor; 0 when unknown
     int cursorShown_ = -1;         // -1 unknown
+    bool cursorPlaced_ = false;    // the host cursor shows the program's, as a wait needs
     // What the last paint saw, so that a paint with nothing changed sends nothing.
     uint64_t paintedChanges_ = ~0ull;
     const Screen* paintedScreen_ = nullptr;

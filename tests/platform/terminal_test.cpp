@@ -156,6 +156,11 @@ TEST(Terminal, EmulatorShowsTheScreensGlyphsAndColours) {
                 s.putCell(at % 80 + 1, at / 80 + 1, static_cast<uint8_t>(rng()), attr);
             }
             s.setCursorAbsolute(static_cast<int>(rng() % 80) + 1, static_cast<int>(rng() % 25) + 1);
+            // Every other round as a frame while output flows, then the paint before a wait.
+            if (round % 2) {
+                e.feed(t.paint(s, Terminal::HostCursor::Anywhere));
+                ASSERT_EQ(compare(s, e, m.setup.colours), "") << "round " << round;
+            }
             e.feed(t.paint(s));
             ASSERT_EQ(compare(s, e, m.setup.colours), "") << "round " << round;
             ASSERT_EQ(e.cursor(), std::make_pair(s.cursorCol(), s.cursorRow()));
@@ -163,7 +168,7 @@ TEST(Terminal, EmulatorShowsTheScreensGlyphsAndColours) {
     }
 }
 
-TEST(Terminal, OneChangedCellCostsAFewDozenBytes) {
+TEST(Terminal, OneChangedCellCostsAFewBytes) {
     for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Sixteen}) {
         Screen s;
         fillAllCodes(s, 3);
@@ -181,6 +186,18 @@ TEST(Terminal, OneChangedCellCostsAFewDozenBytes) {
         e.feed(bytes);
         EXPECT_EQ(compare(s, e, depth), "");
         EXPECT_EQ(e.cursor(), std::make_pair(1, 1));
+        // While output flows there is no move back: the cursor stays after the cell until
+        // the paint before a wait, which alone sends the move.
+        s.putCell(3, 20, 0xDB, 0xF4);  // a foreground unlike the last cell's
+        bytes = t.paint(s, Terminal::HostCursor::Anywhere);
+        EXPECT_LE(bytes.size(), depth == ColourDepth::Sixteen ? 16u : 40u) << bytes.size();
+        e.feed(bytes);
+        EXPECT_EQ(compare(s, e, depth), "");
+        EXPECT_EQ(e.cursor(), std::make_pair(4, 20));
+        EXPECT_EQ(t.paint(s, Terminal::HostCursor::Anywhere), "");
+        e.feed(t.paint(s));
+        EXPECT_EQ(e.cursor(), std::make_pair(1, 1));
+        EXPECT_EQ(t.paint(s), "");
     }
 }
 
