@@ -368,6 +368,19 @@ std::vector<std::string> allLines(const Emulator& e, int rows) {
     return lines;
 }
 
+// A window of whole rows from row 1 down to bottom, with "STATUS n" on each row n below
+// it, as a door's status line; answers those texts, top first.
+std::vector<std::string> statusUnderWindow(Screen& s, int bottom) {
+    std::vector<std::string> status;
+    for (int row = bottom + 1; row <= 25; ++row) {
+        status.push_back("STATUS " + std::to_string(row));
+        for (size_t i = 0; i < status.back().size(); ++i)
+            s.putCell(static_cast<int>(i) + 1, row, static_cast<uint8_t>(status.back()[i]), 0x1F);
+    }
+    s.setWindow(1, 1, 80, bottom);
+    return status;
+}
+
 }  // namespace
 
 // However many rows scroll between two paints, each reaches the terminal once, in order,
@@ -402,13 +415,7 @@ TEST(Terminal, EveryScrolledRowReachesTheTerminalOnceAndInOrder) {
         Screen s;
         Terminal t({ColourDepth::Sixteen, false, 80, c.rows});
         Emulator e(80, c.rows);
-        std::vector<std::string> status;
-        for (int row = c.windowBottom + 1; row <= 25; ++row) {
-            status.push_back("STATUS " + std::to_string(row));
-            for (size_t i = 0; i < status.back().size(); ++i)
-                s.putCell(static_cast<int>(i) + 1, row, static_cast<uint8_t>(status.back()[i]), 0x1F);
-        }
-        s.setWindow(1, 1, 80, c.windowBottom);
+        std::vector<std::string> status = statusUnderWindow(s, c.windowBottom);
         // A banner painted first, then cleared: rows that scroll later must not show it.
         s.write("BANNER");
         e.feed(t.paint(s));
@@ -471,11 +478,7 @@ TEST(Terminal, ShortTerminalKeepsTheStatusLineAndTheCursorsRow) {
         Screen s;
         Terminal t({ColourDepth::Sixteen, false, 80, c.rows});
         Emulator e(80, c.rows);
-        for (int row = c.windowBottom + 1; row <= 25; ++row) {
-            std::string text = "STATUS " + std::to_string(row);
-            for (size_t i = 0; i < text.size(); ++i) s.putCell(static_cast<int>(i) + 1, row, text[i], 0x1F);
-        }
-        s.setWindow(1, 1, 80, c.windowBottom);
+        statusUnderWindow(s, c.windowBottom);
         for (int i = 1; i <= c.lines; ++i) {
             s.write("\r\ntext " + std::to_string(i));
             e.feed(t.paint(s));
