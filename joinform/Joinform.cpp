@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Archiver.h"
+#include "Ascii.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
@@ -80,9 +81,6 @@ std::string askField(uint8_t bracketColour, uint8_t textColour, std::string_view
 
 std::string askQuestion(std::string_view question) { return askField(White, Red, question, true); }
 
-char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-uint8_t lowerLetter(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c; }
-
 struct Question {
     const char* text;
     std::string ApplicationRecord::*field;
@@ -102,17 +100,17 @@ constexpr Question kQuestions[] = {
 };
 
 struct MenuItem {
-    uint8_t letter;
+    char letter;  // upper case: a key of either case picks it
     bool Interests::*flag;
     const char* text;
     int row;  // fixed: the redraw does not follow where the list was printed
 };
 
 constexpr MenuItem kMenu[] = {
-    {'a', &Interests::gifs, "[A] GiF DRAWiNG", 6},
-    {'b', &Interests::ansis, "[B] ANSi DRAWiNG", 7},
-    {'c', &Interests::mods, "[C] MOD MAKiNG", 8},
-    {'d', &Interests::programs, "[D] SOFTWARE DESiGN", 9},
+    {'A', &Interests::gifs, "[A] GiF DRAWiNG", 6},
+    {'B', &Interests::ansis, "[B] ANSi DRAWiNG", 7},
+    {'C', &Interests::mods, "[C] MOD MAKiNG", 8},
+    {'D', &Interests::programs, "[D] SOFTWARE DESiGN", 9},
 };
 
 void interestMenu(Interests& interests) {
@@ -131,10 +129,10 @@ void interestMenu(Interests& interests) {
             m.bell();
             continue;
         }
-        key = lowerLetter(key);
-        if (key == 'q') return;
+        char letter = platform::asciiUpper(char(key));
+        if (letter == 'Q') return;
         const MenuItem* item = std::find_if(std::begin(kMenu), std::end(kMenu),
-                                            [&](const MenuItem& i) { return i.letter == key; });
+                                            [&](const MenuItem& i) { return i.letter == letter; });
         if (item == std::end(kMenu)) {
             m.bell();
             continue;
@@ -410,7 +408,7 @@ int joinformMain() {
     printLine("");
 
     std::string hasArt = askQuestion("DO YOU HAVE AN ANSi FOR THE PACK");
-    if (hasArt.empty() || upperLetter(hasArt[0]) != 'Y') {
+    if (hasArt.empty() || platform::asciiUpper(hasArt[0]) != 'Y') {
         colour(Blue);
         printLine("Please Obtain one of your good ansi's, then re-run this");
         printLine("Program.");
