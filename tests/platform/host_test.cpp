@@ -218,6 +218,26 @@ pid_t onPty(int& master, const char* term, const termios* modes, const std::func
     return pid;
 }
 
+// Runs body under runMain in a child in a session of its own, as a board starts a node,
+// with TERM=xterm, its standard input, output and error on in, out and err (-1: left as
+// they are) and no other descriptor open; with controlling, in becomes its controlling
+// terminal.
+pid_t inSessionOfItsOwn(int in, int out, int err, bool controlling, const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        if (controlling) ioctl(in, TIOCSCTTY, 0);
+        const int stdio[3] = {in, out, err};
+        for (int fd = 0; fd < 3; ++fd)
+            if (stdio[fd] >= 0) dup2(stdio[fd], fd);
+        closefrom(3);
+        signal(SIGPIPE, SIG_DFL);
+        setenv("TERM", "xterm", 1);
+        _exit(platform::runMain(body));
+    }
+    return pid;
+}
+
 int waitingTwice() {
     for (const std::string& p : {tempPath, tempPath + ".kept"}) close(open(p.c_str(), O_WRONLY | O_CREAT, 0600));
     platform::registerTempFile(tempPath);
@@ -324,24 +344,15 @@ TEST(HostMachine, ReaderOfThePipeGoneLeavesTheKeyboardAsFound) {
     ASSERT_EQ(tcgetattr(slave, &cooked), 0);
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
+    // The keyboard is the program's own terminal.
+    pid_t pid = inSessionOfItsOwn(slave, out[1], -1, true, [] {
+        for (int i = 0; i < 200000; ++i) {
+            machine().screen().write("line\r\n");
+            machine().delay(0);
+        }
+        return 0;
+    });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setsid();  // the keyboard is the program's own terminal
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(out[1], 1);
-        for (int fd : {master, slave, out[0], out[1]}) close(fd);
-        signal(SIGPIPE, SIG_DFL);
-        setenv("TERM", "xterm", 1);
-        _exit(platform::runMain([] {
-            for (int i = 0; i < 200000; ++i) {
-                machine().screen().write("line\r\n");
-                machine().delay(0);
-            }
-            return 0;
-        }));
-    }
     close(out[1]);
     char buf[64];
     ASSERT_GT(read(out[0], buf, sizeof buf), 0);
@@ -365,21 +376,13 @@ TEST(HostMachine, TerminalOfAnotherSessionIsLeftAlone) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios before{};
     ASSERT_EQ(tcgetattr(slave, &before), 0);
-    pid_t pid = fork();
+    // No controlling terminal, as socat's setsid gives a node.
+    pid_t pid = inSessionOfItsOwn(slave, slave, -1, false, [] {
+        machine().screen().write("node screen");
+        machine().delay(50);
+        return machine().screen().rowText(1) == "node screen" ? 0 : 1;
+    });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setsid();  // no controlling terminal, as socat's setsid gives a node
-        dup2(slave, 0);
-        dup2(slave, 1);
-        close(master);
-        close(slave);
-        setenv("TERM", "xterm", 1);
-        _exit(platform::runMain([] {
-            machine().screen().write("node screen");
-            machine().delay(50);
-            return machine().screen().rowText(1) == "node screen" ? 0 : 1;
-        }));
-    }
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
@@ -399,17 +402,8 @@ TEST(HostMachine, KeyAwaitedOnAnotherSessionsTerminalIsExplained) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     int err[2];
     ASSERT_EQ(pipe(err), 0);
-    pid_t pid = fork();
+    pid_t pid = inSessionOfItsOwn(slave, slave, err[1], false, [] { return machine().readKey(); });
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setsid();
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(err[1], 2);
-        for (int fd : {master, slave, err[0], err[1]}) close(fd);
-        setenv("TERM", "xterm", 1);
-        _exit(platform::runMain([] { return machine().readKey(); }));
-    }
     close(err[1]);
     std::string message = drain(err[0]);
     int status = 0;
