@@ -115,6 +115,12 @@ void showEntry(Viewer& v, int record) {
     checkPack(v, result, "showEntry");
 }
 
+// The temporary file is gone from the disk and from the signal handler's list.
+void removeTemp(OutputFile& out) {
+    ::unlink(out.temp.c_str());
+    platform::forgetTempFile(out.tempSlot);
+}
+
 // A cut file stays as far as it got, unless it would take the place of one that was
 // there before: then the old one is kept.
 void abandonOutput(OutputFile& out) {
@@ -178,15 +184,13 @@ void writeEntry(Viewer& v, int record) {
     if (::close(out.fd) != 0) {
         int err = errno;
         out.fd = -1;
-        ::unlink(out.temp.c_str());
-        platform::forgetTempFile(out.tempSlot);
+        removeTemp(out);
         if (err == ENOSPC || err == EDQUOT) errorExit(ErrorKind::OutOfRoom);
         generalFailure(err, "emitEntry");
     }
     if (::rename(out.temp.c_str(), out.name.c_str()) != 0) {
         int err = errno;
-        ::unlink(out.temp.c_str());
-        platform::forgetTempFile(out.tempSlot);
+        removeTemp(out);
         generalFailure(err, "emitEntry");
     }
     platform::forgetTempFile(out.tempSlot);
