@@ -238,6 +238,39 @@ pid_t inSessionOfItsOwn(int in, int out, int err, bool controlling, const std::f
     return pid;
 }
 
+// The modes a fresh pseudo-terminal starts with: line editing, echo, signals.
+termios freshPtyModes() {
+    int m = -1, sl = -1;
+    termios modes{};
+    if (openpty(&m, &sl, nullptr, nullptr, nullptr) != 0 || tcgetattr(sl, &modes) != 0)
+        throw std::runtime_error("openpty");
+    close(m);
+    close(sl);
+    return modes;
+}
+
+// Reads master while the child ends, so that it never blocks on a full terminal, and then
+// what it wrote just before it ended; answers its wait status.
+int readUntilEnd(pid_t pid, int master, std::string& seen) {
+    int status = 0;
+    char buf[4096];
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) seen.append(buf, static_cast<size_t>(n));
+        }
+    }
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) break;
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+    }
+    return status;
+}
+
 int waitingTwice() {
     for (const std::string& p : {tempPath, tempPath + ".kept"}) close(open(p.c_str(), O_WRONLY | O_CREAT, 0600));
     platform::registerTempFile(tempPath);
@@ -265,15 +298,7 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
         {"SIGINT", waitingTwice, SIGINT, SIGINT},
         {"a crash", []() -> int { machine().readKey(); std::abort(); }, 0, -SIGABRT},
     };
-    // The modes a fresh pseudo-terminal starts with: line editing, echo, signals.
-    termios cooked{};
-    {
-        int m = -1, sl = -1;
-        ASSERT_EQ(openpty(&m, &sl, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(tcgetattr(sl, &cooked), 0);
-        close(m);
-        close(sl);
-    }
+    const termios cooked = freshPtyModes();
     ASSERT_NE(cooked.c_lflag & ECHO, 0u);
     ScratchDir dir(ScratchDir::Stay);
     tempPath = dir.path() + "/.decompile";
@@ -292,24 +317,7 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
             readUntil(master, seen, "W");
             ASSERT_EQ(kill(pid, w.signal), 0);
         }
-        int status = 0;
-        // Read while the child ends, so it never blocks on a full terminal.
-        char buf[4096];
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 50) > 0) {
-                ssize_t n = read(master, buf, sizeof buf);
-                if (n > 0) seen.append(buf, static_cast<size_t>(n));
-            }
-        }
-        // What the child wrote just before it ended may still wait in the master.
-        for (;;) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) break;
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            seen.append(buf, static_cast<size_t>(n));
-        }
+        int status = readUntilEnd(pid, master, seen);
         if (w.signal || w.wantCode < 0) {
             ASSERT_TRUE(WIFSIGNALED(status));
             EXPECT_EQ(WTERMSIG(status), std::abs(w.wantCode));
@@ -418,14 +426,7 @@ TEST(HostMachine, KeyAwaitedOnAnotherSessionsTerminalIsExplained) {
 // A terminal found in raw mode holds what another program left (two callers overlapped):
 // the way out gives line editing and echo back instead of that mode.
 TEST(HostMachine, RawModeFoundIsNotWhatIsRestored) {
-    termios raw{};
-    {
-        int m = -1, sl = -1;
-        ASSERT_EQ(openpty(&m, &sl, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(tcgetattr(sl, &raw), 0);
-        close(m);
-        close(sl);
-    }
+    termios raw = freshPtyModes();
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     int master = -1;
     pid_t pid = onPty(master, "xterm", &raw, [] { return machine().readKey() == 'k' ? 0 : 1; });
@@ -433,13 +434,7 @@ TEST(HostMachine, RawModeFoundIsNotWhatIsRestored) {
     std::string seen;
     readUntil(master, seen, "\x1b[?25h");
     ASSERT_EQ(write(master, "k", 1), 1);
-    int status = 0;
-    char buf[4096];
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0 && read(master, buf, sizeof buf) <= 0) break;
-    }
-    if (!WIFEXITED(status)) waitpid(pid, &status, 0);
+    int status = readUntilEnd(pid, master, seen);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     termios after{};
     ASSERT_EQ(tcgetattr(master, &after), 0);
