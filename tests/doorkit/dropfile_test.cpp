@@ -4,18 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "DropFile.h"
+#include "ScratchDir.h"
 #include "door_testing.h"
 
 using namespace doorkit;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -101,24 +100,15 @@ TEST(DropFile, Faults) {
     }
 }
 
-struct Folder {
-    fs::path dir = fs::temp_directory_path() / ("dropfile-" + std::to_string(getpid()));
-    Folder() { fs::create_directories(dir); }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-};
-
 TEST(DropFile, ReadingTheFile) {
-    Folder f;
-    const std::string path = (f.dir / "DOOR32.SYS").string();
+    ScratchDir dir(ScratchDir::Stay);
+    const std::string path = (dir / "DOOR32.SYS").string();
     std::ofstream(path, std::ios::binary) << good;
-    const std::string fifo = (f.dir / "fifo").string();
+    const std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string big = (f.dir / "BIG.SYS").string();
+    const std::string big = (dir / "BIG.SYS").string();
     std::ofstream(big, std::ios::binary) << good << std::string(70000, 'x');
-    const std::string broken = (f.dir / "BROKEN.SYS").string();
+    const std::string broken = (dir / "BROKEN.SYS").string();
     std::ofstream(broken, std::ios::binary) << "2\r\nseven\r\n";
 
     DropFile d;
@@ -130,8 +120,8 @@ TEST(DropFile, ReadingTheFile) {
         std::string path;
         std::string error;
     } cases[] = {
-        {(f.dir / "MISSING.SYS").string(), ": No such file or directory"},
-        {f.dir.string(), ": is a directory"},
+        {(dir / "MISSING.SYS").string(), ": No such file or directory"},
+        {dir.path(), ": is a directory"},
         {fifo, ": is not a regular file"},  // and no wait for a writer
         {big, ": too large for a DOOR32.SYS"},
         {broken, ": ends after line 2 (comm handle); a DOOR32.SYS has 11 lines"},
