@@ -120,21 +120,18 @@ PackResult readPackHead(PackReader& pack) {
 
 namespace {
 
-// Checks the record and seeks to its data; Ok when reading may begin.
-PackResult seekEntry(PackReader& pack, int record) {
-    if (record < 1 || record > pack.recordCount) return PackResult::PackCorrupt;
-    const PackEntry& e = packRecord(pack, record);
-    // Outside the data area or of no length at all: refused before any read.
-    if (!inLayout(e)) return PackResult::PackCorrupt;
-    if (::lseek(pack.fd, static_cast<off_t>(pack.dataStart + e.dataOffset), SEEK_SET) < 0)
-        return systemFailure(pack);
-    return PackResult::Ok;
+// A record of the directory whose data lies in the layout: anything else is refused
+// before any read.
+bool readable(const PackReader& pack, int record) {
+    return record >= 1 && record <= pack.recordCount && inLayout(packRecord(pack, record));
 }
 
 }  // namespace
 
 PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer) {
-    if (PackResult r = seekEntry(pack, record); r != PackResult::Ok) return r;
+    if (!readable(pack, record)) return PackResult::PackCorrupt;
+    if (::lseek(pack.fd, static_cast<off_t>(pack.dataStart + packRecord(pack, record).dataOffset), SEEK_SET) < 0)
+        return systemFailure(pack);
     const int64_t size = packRecord(pack, record).dataSize;
     int64_t pos = 0;
     do {
@@ -186,7 +183,8 @@ struct MappedBytes {
 }  // namespace
 
 PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer) {
-    if (PackResult r = seekEntry(pack, record); r != PackResult::Ok) return r;
+    // Each block is mapped or seeks for itself.
+    if (!readable(pack, record)) return PackResult::PackCorrupt;
     if (pack.block.size() != BlockSize) pack.block.assign(BlockSize, 0);
     uint8_t* const block = pack.block.data();
     const int64_t size = packRecord(pack, record).dataSize;
