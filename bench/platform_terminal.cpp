@@ -23,6 +23,7 @@
 #include "Screen.h"
 #include "Terminal.h"
 #include "ansi_sides.h"
+#include "scratch_dir.h"
 
 using platform::ColourDepth;
 using platform::Screen;
@@ -130,7 +131,6 @@ BENCHMARK(fullScreenPaint)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(
 // The shared art as anstype would show it: each file up to its Ctrl-Z (SAUCE stays
 // hidden), repeated to at least minBytes, in a file of its own.
 std::string artFile(size_t minBytes) {
-    namespace fs = std::filesystem;
     std::string once;
     for (const auto& f : ansibench::sharedArtFiles(".ans")) {
         std::ifstream in(f, std::ios::binary);
@@ -139,9 +139,7 @@ std::string artFile(size_t minBytes) {
         once += "\x1b[0m\r\n";
     }
     if (once.empty()) return "";
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : (fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp")) +
-                       "/anstype-bench-" + std::to_string(getpid()) + ".ans";
+    std::string path = benchdir::tempBase(benchdir::inMemory()) + "/anstype-bench-" + std::to_string(getpid()) + ".ans";
     std::ofstream out(path, std::ios::binary);
     for (size_t n = 0; n < minBytes; n += once.size()) out << once;
     return path;

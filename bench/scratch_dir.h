@@ -16,6 +16,12 @@ inline std::string tempBase(const char* fallback = "/tmp") {
     return tmp && *tmp ? tmp : fallback;
 }
 
+// /dev/shm where the machine has it, else /tmp: in memory, the figures are the programs'
+// work, not how fast a busy disk takes the writes.
+inline const char* inMemory() {
+    return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+}
+
 // Sets scratch to a new base/name.XXXXXX, runs the benchmarks and removes the folder.
 // 1 when the folder cannot be made.
 inline int runBenchmarksIn(std::string& scratch, const std::string& base, const char* name, int argc, char** argv) {

@@ -174,8 +174,5 @@ BENCHMARK(BM_TrimPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // In memory where there is a tmpfs for it: the figures are the programs' work, not
-    // how fast a busy disk takes 400 MB of writes.
-    const char* inMemory = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    return benchdir::runBenchmarksIn(scratch, benchdir::tempBase(inMemory), "zaptailbench", argc, argv);
+    return benchdir::runBenchmarksIn(scratch, benchdir::tempBase(benchdir::inMemory()), "zaptailbench", argc, argv);
 }
