@@ -1,5 +1,5 @@
 """What the tmux end-to-end tests share: the list of failed checks, shell quoting, files a
-pane's shell writes whole, and a pane on a tmux server of its own.
+pane's shell writes whole, loopback ports, and a pane on a tmux server of its own.
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     from tmux_kit import Pane, check, quote, read_when_there, summary
@@ -10,6 +10,7 @@ bright, 256-colour and 24-bit colours by the nearest VGA colour.
 import collections
 import os
 import re
+import socket
 import subprocess
 import time
 
@@ -42,6 +43,20 @@ def read_when_there(path, seconds=10):
         if time.monotonic() >= end:
             return None
         time.sleep(0.05)
+
+
+def free_port():
+    """A loopback port nobody listens on right now."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def listening(port):
+    with open("/proc/net/tcp") as f:
+        return any(":%04X 00000000:0000 0A" % port in line for line in f)
 
 
 def summary():

@@ -9,7 +9,6 @@ colours, the exit code, and that the terminal is left as it was found.
 """
 import os
 import shutil
-import socket
 import sys
 import tempfile
 import time
@@ -17,7 +16,8 @@ import time
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_kit import Pane, check, colour_of, quote, summary, wait_until, xterm  # noqa: E402
+from tmux_kit import (Pane, check, colour_of, free_port, listening, quote, summary, wait_until,  # noqa: E402
+                      written_whole, xterm)
 
 ANSIDOOR = os.path.abspath(sys.argv[1])
 ART = os.path.abspath(sys.argv[2])
@@ -26,7 +26,7 @@ SCREENS = os.path.abspath(sys.argv[3])
 
 def save_after(work):
     """The terminal's modes once the door has ended, in a file that appears whole."""
-    return "stty -g >%s/after.part; mv %s/after.part %s/after" % (work, work, work)
+    return written_whole("stty -g", work + "/after")
 
 
 def menu_name(name):
@@ -101,19 +101,6 @@ while True:
             break
         os.write(1, data.decode("cp437").encode("utf-8"))
 """
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
-def listening(port):
-    with open("/proc/net/tcp") as f:
-        return any(":%04X 00000000:0000 0A" % port in line for line in f)
 
 
 def read(path):

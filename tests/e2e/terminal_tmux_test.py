@@ -7,7 +7,6 @@ temporary file left; two callers at once behind the README's socat line each get
 door while the operator's terminal is left alone."""
 import os
 import shutil
-import socket as sockets
 import sys
 import tempfile
 import time
@@ -15,7 +14,7 @@ import time
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_kit import Pane, check, summary  # noqa: E402
+from tmux_kit import Pane, check, free_port, listening, summary, wait_until  # noqa: E402
 
 PROBE = os.path.abspath(sys.argv[1])
 DOOR = os.path.abspath(sys.argv[2])
@@ -91,22 +90,16 @@ def main():
 
         # Two callers at once: each door in a session of its own, none on the operator's pane.
         if shutil.which("socat") and shutil.which("telnet"):
-            with sockets.socket() as probe:
-                probe.bind(("127.0.0.1", 0))
-                port = probe.getsockname()[1]
+            port = free_port()
             board = ("DOOR_COM1=telnet:3 socat TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork "
                      "EXEC:'%s 1 38400 Guest',fdin=3,fdout=3,setsid" % (port, DOOR))
             t = pane(25, "TERM=xterm-256color", "", board, d)
-            time.sleep(0.5)
+            wait_until(lambda: listening(port))
             for caller in (1, 2):
                 t("new-window", "-d", "-t", ":%d" % caller, "telnet 127.0.0.1 %d; sleep 30" % port)
             for caller in (1, 2):
-                end = time.monotonic() + 10
-                while "Type anything" not in t("capture-pane", "-p", "-t", ":%d" % caller):
-                    if time.monotonic() > end:
-                        check(False, "caller %d greeted" % caller)
-                        break
-                    time.sleep(0.05)
+                check(wait_until(lambda: "Type anything" in t("capture-pane", "-p", "-t", ":%d" % caller)),
+                      "caller %d greeted" % caller)
                 t("send-keys", "-t", ":%d" % caller, "node%d" % caller)
             time.sleep(0.5)
             for caller in (1, 2):
