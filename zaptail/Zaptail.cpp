@@ -245,6 +245,10 @@ void copyLines(LineReader& in, LineWriter& out, long count) {
     }
 }
 
+// The commands take one plain name: no directory (a rename keeps the file where it is),
+// no drive and no blank.
+bool commandsCanName(std::string_view name) { return name.find_first_of("/\\: \t") == std::string_view::npos; }
+
 // The name as typed, blanks before and after it removed. A file that is there keeps the
 // name it has on disk, letter case included, so that every command names it exactly.
 std::string takeTargetName(const std::vector<std::string>& args) {
@@ -253,14 +257,10 @@ std::string takeTargetName(const std::vector<std::string>& args) {
     size_t first = typed.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
-    if (typed.find_first_of("/\\: \t") != std::string::npos) return typed;
+    if (!commandsCanName(typed)) return typed;
     std::string onDisk = platform::resolveDosName(typed);
-    return existsAnyKind(onDisk) ? onDisk : typed;
+    return platform::exists(onDisk) ? onDisk : typed;
 }
-
-// The commands take one plain name: no directory (a rename keeps the file where it is),
-// no drive and no blank.
-bool commandsCanName(std::string_view name) { return name.find_first_of("/\\: \t") == std::string_view::npos; }
 
 void showCredits() {
     struct CreditLine {
