@@ -50,4 +50,28 @@ std::string cp437ToUtf8(std::string_view bytes) {
     return out;
 }
 
+Utf8 decodeUtf8(std::string_view bytes, char32_t& cp, size_t& length) {
+    if (bytes.empty()) return Utf8::Partial;
+    auto b = static_cast<uint8_t>(bytes[0]);
+    if (b < 0x80) {
+        cp = b;
+        length = 1;
+        return Utf8::Whole;
+    }
+    size_t len = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+    if (len == 0) return Utf8::Invalid;
+    char32_t value = b & (0x7f >> len);
+    for (size_t i = 1; i < len; ++i) {
+        if (i >= bytes.size()) return Utf8::Partial;
+        auto c = static_cast<uint8_t>(bytes[i]);
+        if ((c & 0xc0) != 0x80) return Utf8::Invalid;
+        value = (value << 6) | (c & 0x3f);
+    }
+    bool overlong = (len == 3 && value < 0x800) || (len == 4 && value < 0x10000);
+    if (overlong || (value >= 0xd800 && value <= 0xdfff) || value > 0x10ffff) return Utf8::Invalid;
+    cp = value;
+    length = len;
+    return Utf8::Whole;
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // keyboard's decoding of typed UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,5 +18,11 @@ std::string utf8Of(char32_t cp);
 // CP437 code to UTF-8 text.
 std::string cp437ToUtf8(uint8_t code);
 std::string cp437ToUtf8(std::string_view bytes);
+
+// The UTF-8 character at the head of bytes. Whole: cp and length are set. Partial: bytes
+// end inside a character that is sound so far. Invalid: they do not begin one (a stray or
+// cut byte, an overlong form, a surrogate, or beyond U+10FFFF).
+enum class Utf8 { Whole, Partial, Invalid };
+Utf8 decodeUtf8(std::string_view bytes, char32_t& cp, size_t& length);
 
 }  // namespace platform

@@ -17,14 +17,10 @@ namespace platform {
 namespace {
 
 bool isUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        size_t len = b < 0x80 ? 1 : b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
-        i += len;
-    }
+    char32_t cp = 0;
+    size_t len = 0;
+    for (; !s.empty(); s.remove_prefix(len))
+        if (decodeUtf8(s, cp, len) != Utf8::Whole) return false;
     return true;
 }
 

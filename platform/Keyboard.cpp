@@ -218,33 +218,23 @@ size_t KeyDecoder::ss3(size_t start, bool timedOut, bool& needMore) {
 // One UTF-8 character. A byte that cannot begin or continue one is read as Latin-1, so a
 // terminal in an 8-bit locale still types its accented letters.
 size_t KeyDecoder::utf8(bool timedOut, bool& needMore) {
-    auto b = static_cast<uint8_t>(held_[0]);
-    size_t len = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
-    if (len == 0) {
-        character(b);
-        return 1;
-    }
-    char32_t cp = b & (0x7f >> len);
-    for (size_t i = 1; i < len; ++i) {
-        if (i >= held_.size()) {
-            needMore = !timedOut;
-            if (timedOut) character(b);
-            return timedOut ? 1 : held_.size();
+    char32_t cp = 0;
+    size_t len = 0;
+    switch (decodeUtf8(held_, cp, len)) {
+    case Utf8::Whole:
+        character(cp);
+        return len;
+    case Utf8::Partial:
+        if (!timedOut) {
+            needMore = true;
+            return held_.size();
         }
-        auto c = static_cast<uint8_t>(held_[i]);
-        if ((c & 0xc0) != 0x80) {
-            character(b);
-            return 1;
-        }
-        cp = (cp << 6) | (c & 0x3f);
+        break;
+    case Utf8::Invalid:
+        break;
     }
-    bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) {
-        character(b);
-        return 1;
-    }
-    character(cp);
-    return len;
+    character(static_cast<uint8_t>(held_[0]));
+    return 1;
 }
 
 bool RawMode::enter(int fd) {
