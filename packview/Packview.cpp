@@ -134,11 +134,10 @@ OutputFile createOutput(const std::string& name) {
     OutputFile out;
     // As on DOS, a file whose name differs only in letter case is the one replaced.
     out.name = platform::resolveDosName(name);
-    out.existed = platform::exists(out.name);
-    // DOS would not create over a read-only file; a rename into its place would.
     struct stat st {};
-    if (out.existed && ::lstat(out.name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ((st.st_mode & S_IWUSR) == 0 || ::access(out.name.c_str(), W_OK) != 0))
+    out.existed = ::lstat(out.name.c_str(), &st) == 0;
+    // DOS would not create over a read-only file; a rename into its place would.
+    if (out.existed && S_ISREG(st.st_mode) && ((st.st_mode & S_IWUSR) == 0 || ::access(out.name.c_str(), W_OK) != 0))
         generalFailure(EACCES, "emitEntry");
     out.fd = platform::createTempBeside(out.name, out.temp);
     if (out.fd < 0) generalFailure(errno, "emitEntry");
