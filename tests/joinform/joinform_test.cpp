@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <array>
 #include <filesystem>
 #include <string>
 
 #include "ErrorReport.h"
+#include "FileSizeLimit.h"
 #include "HeadlessMachine.h"
 #include "Joinform.h"
 #include "../platform/dos_rows.h"
@@ -401,19 +399,15 @@ TEST(Joinform, CommandLineLongerThan124IsIllegal) {
 
 TEST(Joinform, ApplicationFileThatCannotBeWrittenIsFatal) {
     StartFolder start;
-    // A file size limit below the application's size: its write fails as a full disk does.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
     HeadlessMachine m;
     m.type(keysFor(Answers{}));
     m.pause(platform::ClosingPauseMs);
-    RunResult r = runJoinform(m, "x");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    RunResult r;
+    {
+        // Below the application's size: its write fails as a full disk does.
+        FileSizeLimit limit(64);
+        r = runJoinform(m, "x");
+    }
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(m.screen().rowText(14), "Saving Information...");
     EXPECT_EQ(m.screen().rowText(15), "Disk full in module JOINFORM at writing VELDRA.APP");

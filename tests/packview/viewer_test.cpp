@@ -1,13 +1,12 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <csignal>
 #include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "HeadlessMachine.h"
 #include "Packview.h"
 #include "pack_fixture.h"
@@ -339,9 +338,7 @@ TEST_F(Viewer, OutOfRoom) {
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{6000, 6000};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        FileSizeLimit limit(6000);
         HeadlessMachine m;
         m.type("GlyPhs\r");
         int code = m.run([] { return packview::packviewMain({"/decompile"}); });

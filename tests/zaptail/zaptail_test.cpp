@@ -2,17 +2,16 @@
 // backup, the files left after each refusal or failure, and the screen of one run.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "HeadlessMachine.h"
 #include "Zaptail.h"
 #include "ScratchDir.h"
@@ -273,18 +272,15 @@ TEST(Zaptail, AFullDiskStopsTheRunAndTheFileSurvives) {
         {"in the first copy", 100, "Disk full in module ZAPTAIL at first copy", false},
         {"in the reset line of the final copy", onceCut + 5, "Disk full in module ZAPTAIL at final copy", true},
     };
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         ScratchDir::write("KOOL.ANS", kool);
-        rlimit lim = old;
-        lim.rlim_cur = c.limit;
-        setrlimit(RLIMIT_FSIZE, &lim);
-        Outcome r = trim({"KOOL.ANS"});
-        setrlimit(RLIMIT_FSIZE, &old);
+        Outcome r;
+        {
+            FileSizeLimit limit(c.limit);
+            r = trim({"KOOL.ANS"});
+        }
         EXPECT_EQ(r.code, 0);
         EXPECT_NE(r.screen.find(std::string("\n") + c.report + "\n"), std::string::npos) << r.screen;
         Files f = files();
@@ -297,7 +293,6 @@ TEST(Zaptail, AFullDiskStopsTheRunAndTheFileSurvives) {
             EXPECT_TRUE(f["KOOL.ANS"] == kool);
         }
     }
-    std::signal(SIGXFSZ, oldHandler);
 }
 
 }  // namespace
