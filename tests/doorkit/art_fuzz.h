@@ -4,8 +4,6 @@
 // all, unchanged.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +23,8 @@ inline void fail(const char* what) {
 inline int run(doorkit::EmulationMode emulation, const uint8_t* data, size_t size) {
     using namespace doorkit;
     static platform::HeadlessMachine machine;
-    static const std::string file = "/tmp/art-fuzz-" + std::to_string(getpid()) + ".ANS";
+    // In the fuzzer's working folder, beside its crash files; one file, rewritten for each input.
+    static const std::string file = "art-fuzz.ANS";
     if (size == 0) return 0;
     // The first byte picks the status row (a smaller window) and whether the file is shown.
     uint8_t setup = data[0];
