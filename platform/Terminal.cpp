@@ -218,11 +218,6 @@ void Terminal::put(int termRow, int col, Cell c, std::string& out) {
     curCol_ = col < setup_.cols ? col + 1 : 0;
 }
 
-void Terminal::cell(int col, int row, Cell c, std::string& out) {
-    put(terminalRow(row), col, c, out);
-    shadow(col, row) = Painted{c, true};
-}
-
 // One row at a terminal row: the cells that differ from what stands there (old), or on a
 // fresh blank line (no old) the cells that show anything.
 void Terminal::writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out) {

@@ -68,7 +68,6 @@ private:
     void moveTo(int row, int col, std::string& out);
     void setPen(uint8_t attr, std::string& out);
     void put(int termRow, int col, Cell c, std::string& out);
-    void cell(int col, int row, Cell c, std::string& out);
     std::string leave(int lastUsedRow, int cursorCol, int cursorRow) const;
     Painted& shadow(int col, int row) { return shadow_[(row - 1) * Screen::Cols + col - 1]; }
 
