@@ -244,11 +244,15 @@ void Terminal::writeRow(int termRow, const Cell* cells, const Painted* old, std:
     }
 }
 
+void Terminal::resetPen(std::string& out) {
+    if (penKnown_) out += "\x1b[0m";
+    penKnown_ = false;
+}
+
 // A line feed on the terminal's last row: the terminal scrolls, its top row goes into
 // the scrollback. The pen is reset first, as the new row takes the pen's background.
 void Terminal::newLineAtBottom(std::string& out) {
-    if (penKnown_) out += "\x1b[0m";
-    penKnown_ = false;
+    resetPen(out);
     if (curRow_ != setup_.rows) moveTo(setup_.rows, 1, out);
     out += '\n';
     curRow_ = setup_.rows;
@@ -293,18 +297,20 @@ void Terminal::writeScrolledRows(const Screen& s, std::string& out) {
     std::fill(shadow_.end() - k * Screen::Cols, shadow_.end(), Painted{});
 }
 
+// A row written over the terminal's top row, then scrolled from there into the scrollback.
+void Terminal::scrollOutAtTop(const Cell* cells, std::string& out) {
+    resetPen(out);
+    moveTo(1, 1, out);
+    out += "\x1b[2K";
+    writeRow(1, cells, nullptr, out);
+    newLineAtBottom(out);
+}
+
 // A short terminal shows only part of the screen: each row that scrolled off is written
 // on its top row and scrolled into the scrollback from there; then the view is painted
 // anew.
 void Terminal::scrolledRowsOnShortTerminal(const Screen& s, uint64_t from, uint64_t n, std::string& out) {
-    for (uint64_t i = 0; i < n; ++i) {
-        if (penKnown_) out += "\x1b[0m";
-        penKnown_ = false;
-        moveTo(1, 1, out);
-        out += "\x1b[2K";
-        writeRow(1, s.scrolledRow(from + i), nullptr, out);
-        newLineAtBottom(out);
-    }
+    for (uint64_t i = 0; i < n; ++i) scrollOutAtTop(s.scrolledRow(from + i), out);
     for (Painted& p : shadow_) p.known = false;
 }
 
@@ -348,8 +354,7 @@ std::string Terminal::paint(const Screen& s, HostCursor cursor) {
     if (clearPending_) {
         // The host rewrapped its lines: clear from our screen's top down, so no stale
         // text stays beside or below the repainted cells.
-        if (penKnown_) out += "\x1b[0m";
-        penKnown_ = false;
+        resetPen(out);
         moveTo(tall() ? origin_ : 1, 1, out);
         out += "\x1b[J";
     }
@@ -450,14 +455,7 @@ std::string Terminal::finish(const Screen& s) {
     if (!tall() && viewTop_ > 1) {
         // The rows above the view go into the scrollback, so that the whole screen is
         // there to scroll back to once the program has ended.
-        for (int row = 1; row < viewTop_; ++row) {
-            if (penKnown_) out += "\x1b[0m";
-            penKnown_ = false;
-            moveTo(1, 1, out);
-            out += "\x1b[2K";
-            writeRow(1, &s.cells()[(row - 1) * Screen::Cols], nullptr, out);
-            newLineAtBottom(out);
-        }
+        for (int row = 1; row < viewTop_; ++row) scrollOutAtTop(&s.cells()[(row - 1) * Screen::Cols], out);
         invalidate();
         out += paint(s);
     }
@@ -469,15 +467,20 @@ std::string Terminal::finish(const Screen& s) {
 
 namespace {
 
+// The first count cells as text: the glyphs, with the blank codes as spaces.
+std::string textOf(const Cell* cells, int count) {
+    std::string text;
+    for (int col = 1; col <= count; ++col) {
+        uint8_t ch = cells[col - 1].ch;
+        glyphs().append(text, ch == 0 || ch == 255 ? ' ' : ch);
+    }
+    return text;
+}
+
 std::string rowLine(const Cell* cells) {
     int end = Screen::Cols;
     while (end > 0 && blankText(cells[end - 1])) --end;
-    std::string line;
-    for (int col = 1; col <= end; ++col) {
-        uint8_t ch = cells[col - 1].ch;
-        glyphs().append(line, ch == 0 || ch == 255 ? ' ' : ch);
-    }
-    return line;
+    return textOf(cells, end);
 }
 
 const Cell* rowOf(const Screen& s, int row) { return &s.cells()[(row - 1) * Screen::Cols]; }
@@ -538,13 +541,7 @@ std::string LineStream::take(const Screen& s, bool partial) {
     if (partial) {
         int row = s.cursorRow();
         leaveRow(row);
-        const Cell* cells = rowOf(s, row);
-        std::string text;
-        for (int col = 1; col < s.cursorCol(); ++col) {
-            uint8_t ch = cells[col - 1].ch;
-            glyphs().append(text, ch == 0 || ch == 255 ? ' ' : ch);
-        }
-        catchUp(text);
+        catchUp(textOf(rowOf(s, row), s.cursorCol() - 1));
     }
     std::string out;
     out.swap(pending_);

@@ -64,6 +64,8 @@ private:
     void writeScrolledRows(const Screen& s, std::string& out);
     void scrolledRowsOnShortTerminal(const Screen& s, uint64_t from, uint64_t n, std::string& out);
     void newLineAtBottom(std::string& out);
+    void scrollOutAtTop(const Cell* cells, std::string& out);
+    void resetPen(std::string& out);
     void writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out);
     void moveTo(int row, int col, std::string& out);
     void setPen(uint8_t attr, std::string& out);
