@@ -121,6 +121,9 @@ uint8_t getKey() {
 
         // The local keyboard is asked once a pass: each ask may cost the host a poll.
         bool local = m.keyWaiting();
+        // Without a caller, a keyboard that is gone can never give the key: rather than
+        // wait out the time limit, the host says why and ends the run.
+        if (!local && d.baudRate == 0 && d.waitForKey && m.keyboardGone()) m.readKey();
         bool taken = false;
         if (local || remoteCharReady()) {
             if (local && d.localKeyboard) {

@@ -43,6 +43,7 @@ public:
     bool outputRedirected() const override { return !outputTty_; }
     bool colourDisplay() const override { return colour_; }
     void detachLocalTerminal() override;
+    bool keyboardGone() const override { return inputEnded_ || detached_; }
     // The program ended because it waited for a key that could never come.
     bool inputRanOut() const { return inputRanOut_; }
     // It waited for a key on a terminal left alone as another session's.

@@ -71,6 +71,9 @@ public:
     // The caller is on our own standard input and output (a door run on a pty): from now
     // on the screen is kept in memory only and the local keyboard gives nothing.
     virtual void detachLocalTerminal() {}
+    // No key will ever come from the local keyboard: its input has ended, or it belongs
+    // to no terminal of ours. readKey then says so and ends the program.
+    virtual bool keyboardGone() const { return false; }
 
 protected:
     Screen screen_;

@@ -9,6 +9,7 @@ colours, the exit code, and that the terminal is left as it was found.
 """
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -246,6 +247,19 @@ def run_board_caller(work, how, door, caller):
         check("* Lost Carrier!" in door.text(), "%s: the lost carrier shown locally" % how)
 
 
+def local_door_without_keyboard():
+    """Run locally with its input at an end, the door says so instead of waiting out its
+    time limit."""
+    try:
+        r = subprocess.run([ANSIDOOR], cwd=SCREENS, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        check(False, "no keyboard: the door ends instead of waiting")
+        return
+    check(r.returncode == 1, "no keyboard: exit code 1, not %d" % r.returncode)
+    check(b"standard input ended" in r.stderr, "no keyboard: said on stderr: %r" % r.stderr)
+    check(b"Enter To Continue:" in r.stdout, "no keyboard: the welcome was written first")
+
+
 def main():
     for tool in ("tmux", "socat", "telnet"):
         if not shutil.which(tool):
@@ -260,6 +274,7 @@ def main():
             print("no shared art in %s: the local run skipped" % ART)
         for how in ("telnet", "stdio", "connect"):
             board_caller(work, how)
+        local_door_without_keyboard()
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return summary()
