@@ -1,5 +1,6 @@
 """What the tmux end-to-end tests share: the list of failed checks, shell quoting, files a
-pane's shell writes whole, loopback ports, and a pane on a tmux server of its own.
+pane's shell writes whole, loopback ports, and a pane on a tmux server of its own (or a
+shell there that keeps the terminal's modes from before and after a command).
 
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     from tmux_kit import Pane, check, quote, read_when_there, summary
@@ -244,3 +245,19 @@ class Pane:
 
     def kill(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+def shell_pane(name, env, before, command, d, rows=25):
+    """A shell in a fresh 80xrows pane running command, its environment set by env and
+    before run first; stty -a saved in d around it, then EXIT=status and DONE shown."""
+    p = Pane(name, "env %s bash --norc --noprofile" % env, d, rows)
+    p("set-option", "-g", "status", "off")
+    p.keys("%s stty -a > %s/before; %s; echo EXIT=$?; stty -a > %s/after; echo DONE"
+           % (before, d, command, d), "Enter")
+    return p
+
+
+def saved_modes(d, which):
+    """What a shell_pane saved of the terminal's modes: "before" or "after"."""
+    with open(os.path.join(d, which)) as f:
+        return f.read()

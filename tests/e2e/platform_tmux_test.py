@@ -12,7 +12,7 @@ import tempfile
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_kit import Pane, check, summary  # noqa: E402
+from tmux_kit import check, saved_modes, shell_pane, summary  # noqa: E402
 
 PROBE = os.path.abspath(sys.argv[1])
 
@@ -21,15 +21,12 @@ def run_probe(env, finish):
     """Starts the probe in a fresh 80x25 pane; finish(pane, screen) ends it; returns what
     is left."""
     d = tempfile.mkdtemp(prefix="kit-e2e-")
-    pane = Pane("platform", "env %s bash --norc --noprofile" % env, d)
+    pane = shell_pane("platform", env, "", PROBE, d)
     try:
-        pane("set-option", "-g", "status", "off")
-        pane.keys("stty -a > %s/before; %s; echo EXIT=$?; stty -a > %s/after; echo DONE" % (d, PROBE, d), "Enter")
         screen = pane.wait_for("Press keys, q ends:")
         finish(pane, screen)
         final = pane.wait_for("DONE")
-        with open(os.path.join(d, "before")) as a, open(os.path.join(d, "after")) as b:
-            check(a.read() == b.read(), "stty -a unchanged after the probe (%s)" % env)
+        check(saved_modes(d, "before") == saved_modes(d, "after"), "stty -a unchanged after the probe (%s)" % env)
         return final
     finally:
         pane.kill()

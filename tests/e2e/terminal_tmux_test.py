@@ -14,26 +14,12 @@ import time
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_kit import Pane, check, free_port, listening, summary, wait_until  # noqa: E402
+from tmux_kit import check, free_port, listening, saved_modes, shell_pane, summary, wait_until  # noqa: E402
 
 PROBE = os.path.abspath(sys.argv[1])
 DOOR = os.path.abspath(sys.argv[2])
 PACKVIEW = os.path.abspath(sys.argv[3])
 PACK = os.path.abspath(sys.argv[4])
-
-
-def pane(rows, env, before, command, d):
-    """A shell in a fresh 80xrows pane running command, stty -a saved around it."""
-    p = Pane("terminal", "env %s bash --norc --noprofile" % env, d, rows)
-    p("set-option", "-g", "status", "off")
-    p.keys("%s stty -a > %s/before; %s; echo EXIT=$?; stty -a > %s/after; echo DONE"
-           % (before, d, command, d), "Enter")
-    return p
-
-
-def stty(d, which):
-    with open(os.path.join(d, which)) as f:
-        return f.read()
 
 
 def main():
@@ -44,7 +30,7 @@ def main():
     t = None
     try:
         # 80x24: the status line on row 25 of the screen keeps the terminal's last row.
-        t = pane(24, "TERM=xterm-256color", "", "%s 0 0 Guest" % DOOR, d)
+        t = shell_pane("terminal", "TERM=xterm-256color", "", "%s 0 0 Guest" % DOOR, d, 24)
         t.wait_for("Type anything")
         t.keys("hello")
         screen = t.wait_for("hello")
@@ -60,11 +46,11 @@ def main():
         check("line29" in rows[y] and "TL:" in rows[23], "after scrolling: cursor row %r, last %r" % (rows[y], rows[23]))
         t.keys("Escape")
         t.wait_for("DONE")
-        check(stty(d, "before") == stty(d, "after"), "stty -a unchanged after the door")
+        check(saved_modes(d, "before") == saved_modes(d, "after"), "stty -a unchanged after the door")
         t.kill()
 
         # TERM=dumb: the prompt is there while the program waits.
-        t = pane(25, "TERM=dumb", "", PROBE, d)
+        t = shell_pane("terminal", "TERM=dumb", "", PROBE, d)
         screen = t.wait_for("Press keys, q ends:")
         check("pid" in screen and "EXIT=" not in screen, "dumb: text shown while the program runs")
         t.keys("x")
@@ -78,12 +64,12 @@ def main():
         work = os.path.join(d, "pack")
         os.mkdir(work)
         shutil.copy(PACK, work)
-        t = pane(25, "TERM=xterm-256color", "cd %s;" % work, "(ulimit -f 4; %s /decompile)" % PACKVIEW, d)
+        t = shell_pane("terminal", "TERM=xterm-256color", "cd %s;" % work, "(ulimit -f 4; %s /decompile)" % PACKVIEW, d)
         t.wait_for("Push Enter")
         t.keys("GlyPhs", "Enter")  # the password, typed unseen at the banner
         screen = t.wait_for("DONE")
         check("Out of Room" in screen and "EXIT=1" in screen, "Out of Room: %r" % screen.split("\n")[-12:])
-        check(stty(d, "before") == stty(d, "after"), "stty -a unchanged after Out of Room")
+        check(saved_modes(d, "before") == saved_modes(d, "after"), "stty -a unchanged after Out of Room")
         left = [f for f in os.listdir(work) if f.startswith(".")]
         check(left == [], "no temporary file left: %r" % left)
         t.kill()
@@ -93,7 +79,7 @@ def main():
             port = free_port()
             board = ("DOOR_COM1=telnet:3 socat TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork "
                      "EXEC:'%s 1 38400 Guest',fdin=3,fdout=3,setsid" % (port, DOOR))
-            t = pane(25, "TERM=xterm-256color", "", board, d)
+            t = shell_pane("terminal", "TERM=xterm-256color", "", board, d)
             wait_until(lambda: listening(port))
             for caller in (1, 2):
                 t("new-window", "-d", "-t", ":%d" % caller, "telnet 127.0.0.1 %d; sleep 30" % port)
@@ -114,11 +100,11 @@ def main():
             t.kill()
 
         # Another program's raw mode left on the terminal is not restored.
-        t = pane(25, "TERM=xterm-256color", "stty -icanon -echo;", PROBE, d)
+        t = shell_pane("terminal", "TERM=xterm-256color", "stty -icanon -echo;", PROBE, d)
         t.wait_for("Press keys, q ends:")
         t.keys("q")
         t.wait_for("DONE")
-        after = stty(d, "after").split()
+        after = saved_modes(d, "after").split()
         check("icanon" in after and "echo" in after, "line editing and echo given back")
         t.kill()
     finally:
