@@ -1,11 +1,7 @@
 // The pack viewer's costs: decompiling against cat copying the same bytes, the peak
 // memory of decompiling a small and a very large entry, and showing a 64 KB screen.
 // The packs are made in a scratch directory at run time and removed afterwards.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -22,9 +18,8 @@
 #include "PackReader.h"
 #include "PackWriter.h"
 #include "Packview.h"
+#include "child_run.h"
 #include "scratch_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -84,28 +79,6 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs argv with its standard output sent to outPath; returns the exit status, and gives
-// the child's peak resident set in kB and the processor time it used (user and system).
-int spawn(const std::vector<std::string>& args, const std::string& outPath, long* maxrssKb = nullptr,
-          double* cpuSeconds = nullptr) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (maxrssKb) *maxrssKb = usage.ru_maxrss;
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    if (cpuSeconds) *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void removeAllBut(const std::string& dir, const std::string& keep) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().filename() != keep) std::filesystem::remove(e.path());
@@ -124,19 +97,21 @@ void BM_DecompileAgainstCat(benchmark::State& state) {
         // system writes a file renamed over another out at once, which cat's truncating in
         // place does not ask for.)
         double decompileBest = 1e300, catBest = 1e300, decompileCpu = 1e300, catCpu = 1e300;
+        benchchild::Files toCopy;
+        toCopy.out = dir + "/copy";
         for (int round = 0; round < 7; ++round) {
             removeAllBut(dir, "VELDRA.PAC");
-            double cpu = 0;
+            benchchild::Cost cost;
             decompileBest = std::min(decompileBest, secondsOf([&] {
-                if (spawn({"/proc/self/exe", "--decompile-in", dir}, "/dev/null", nullptr, &cpu) != 0)
+                if (benchchild::run({"/proc/self/exe", "--decompile-in", dir}, {}, &cost) != 0)
                     state.SkipWithError("decompile failed");
             }));
-            decompileCpu = std::min(decompileCpu, cpu);
+            decompileCpu = std::min(decompileCpu, cost.cpuSeconds);
             catBest = std::min(catBest, secondsOf([&] {
-                if (spawn({"cat", dir + "/VELDRA.PAC"}, dir + "/copy", nullptr, &cpu) != 0)
+                if (benchchild::run({"cat", dir + "/VELDRA.PAC"}, toCopy, &cost) != 0)
                     state.SkipWithError("cat failed");
             }));
-            catCpu = std::min(catCpu, cpu);
+            catCpu = std::min(catCpu, cost.cpuSeconds);
         }
         state.SetIterationTime(decompileBest);
         state.counters["decompile_MBps"] = bytes / decompileBest / MB;
@@ -154,16 +129,16 @@ void BM_DecompilePeakMemory(benchmark::State& state) {
     const std::string small = scratch + "/small", large = scratch + "/large";
     makePack(small, {1 * MB});
     makePack(large, {256 * MB});
-    long smallKb = 0, largeKb = 0;
+    benchchild::Cost smallRun, largeRun;
     for (auto _ : state) {
-        if (spawn({"/proc/self/exe", "--decompile-in", small}, "/dev/null", &smallKb) != 0 ||
-            spawn({"/proc/self/exe", "--decompile-in", large}, "/dev/null", &largeKb) != 0)
+        if (benchchild::run({"/proc/self/exe", "--decompile-in", small}, {}, &smallRun) != 0 ||
+            benchchild::run({"/proc/self/exe", "--decompile-in", large}, {}, &largeRun) != 0)
             state.SkipWithError("decompile child failed");
     }
-    state.counters["maxrss_1MB_entry_kB"] = static_cast<double>(smallKb);
+    state.counters["maxrss_1MB_entry_kB"] = static_cast<double>(smallRun.maxrssKb);
     // The goal: at most 8 MB, and no more than the small one's.
-    state.counters["maxrss_256MB_entry_kB"] = static_cast<double>(largeKb);
-    state.counters["growth_kB"] = static_cast<double>(largeKb - smallKb);
+    state.counters["maxrss_256MB_entry_kB"] = static_cast<double>(largeRun.maxrssKb);
+    state.counters["growth_kB"] = static_cast<double>(largeRun.maxrssKb - smallRun.maxrssKb);
     std::filesystem::remove_all(small);
     std::filesystem::remove_all(large);
 }

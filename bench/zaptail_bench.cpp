@@ -3,10 +3,6 @@
 // all with their output to /dev/null, in the same run; and its peak memory for a file of
 // one 1 MB line against one of one 100 MB line. The files are made in a scratch
 // directory at run time (in /dev/shm unless TMPDIR names one) and removed afterwards.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -19,9 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "scratch_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,29 +59,6 @@ void makeArtFile(const std::string& path, int64_t size, size_t minLine, size_t m
     std::fclose(f);
 }
 
-// Runs args in dir with standard input from inPath and output to /dev/null; returns the
-// exit status and the child's peak resident set in kB.
-int spawnIn(const std::string& dir, const std::vector<std::string>& args, const std::string& inPath,
-            long* maxrssKb = nullptr) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (maxrssKb) *maxrssKb = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 double secondsOf(const std::function<bool()>& work, bool& ok) {
     auto start = std::chrono::steady_clock::now();
     ok = work() && ok;
@@ -121,12 +93,13 @@ void BM_TrimAgainstCatAndAnstype(benchmark::State& state) {
         resetDir(dir, original);
         state.ResumeTiming();
         bool ok = true;
-        double t = secondsOf([&] { return spawnIn(dir, {ZAPTAIL_BIN, "ART.ANS"}, key) == 0; }, ok);
+        const benchchild::Files files{.in = key, .dir = dir};
+        double t = secondsOf([&] { return benchchild::run({ZAPTAIL_BIN, "ART.ANS"}, files) == 0; }, ok);
         double tools = secondsOf(
             [&] {
                 bool good = true;
-                for (int i = 0; i < 4; ++i) good = spawnIn(dir, {"cat", original}, key) == 0 && good;
-                for (int i = 0; i < 2; ++i) good = spawnIn(dir, {ANSTYPE_BIN, original}, key) == 0 && good;
+                for (int i = 0; i < 4; ++i) good = benchchild::run({"cat", original}, files) == 0 && good;
+                for (int i = 0; i < 2; ++i) good = benchchild::run({ANSTYPE_BIN, original}, files) == 0 && good;
                 return good;
             },
             ok);
@@ -152,18 +125,18 @@ void BM_TrimPeakMemory(benchmark::State& state) {
     std::filesystem::create_directories(large);
     makeArtFile(small + ".orig", 1 * MB, 1 * MB, 1 * MB);
     makeArtFile(large + ".orig", 100 * MB, 100 * MB, 100 * MB);
-    long smallKb = 0, largeKb = 0;
+    benchchild::Cost smallRun, largeRun;
     for (auto _ : state) {
         resetDir(small, small + ".orig");
         resetDir(large, large + ".orig");
-        if (spawnIn(small, {ZAPTAIL_BIN, "ART.ANS"}, key, &smallKb) != 0 ||
-            spawnIn(large, {ZAPTAIL_BIN, "ART.ANS"}, key, &largeKb) != 0)
+        if (benchchild::run({ZAPTAIL_BIN, "ART.ANS"}, {.in = key, .dir = small}, &smallRun) != 0 ||
+            benchchild::run({ZAPTAIL_BIN, "ART.ANS"}, {.in = key, .dir = large}, &largeRun) != 0)
             state.SkipWithError("a run failed");
     }
-    state.counters["maxrss_1MB_line_kB"] = static_cast<double>(smallKb);
+    state.counters["maxrss_1MB_line_kB"] = static_cast<double>(smallRun.maxrssKb);
     // The goal: no more than the small one's.
-    state.counters["maxrss_100MB_line_kB"] = static_cast<double>(largeKb);
-    state.counters["growth_kB"] = static_cast<double>(largeKb - smallKb);
+    state.counters["maxrss_100MB_line_kB"] = static_cast<double>(largeRun.maxrssKb);
+    state.counters["growth_kB"] = static_cast<double>(largeRun.maxrssKb - smallRun.maxrssKb);
     for (const std::string& d : {small, large}) {
         std::filesystem::remove_all(d);
         std::filesystem::remove(d + ".orig");
