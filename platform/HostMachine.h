@@ -37,7 +37,6 @@ public:
     uint64_t millis() override;
     void bell() override;
     void present() override;
-    void paintIfDue() override;
     int shiftState() override;
     bool inputRedirected() const override { return !inputTty_; }
     bool outputRedirected() const override { return !outputTty_; }
@@ -56,6 +55,7 @@ private:
     void readInput();
     void send(std::string_view bytes);
     void paint(bool beforeWait);
+    void paintIfDue();  // after every write to the screen (Screen::afterWrite)
     bool painting() const { return !plainText_ && !detached_ && !outputGone_; }
 
     bool inputTty_, outputTty_, colour_;

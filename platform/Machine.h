@@ -56,10 +56,6 @@ public:
     virtual uint64_t millis() = 0;   // monotonic milliseconds
     virtual void bell() = 0;
     virtual void present() = 0;  // paints the screen where there is somewhere to paint it
-    // Paints if the last paint is a frame (1/30 s) old: for long work between waits, such
-    // as a loop writing a file or sending to a slow caller, so the screen keeps moving.
-    // Cheap enough to call after every chunk.
-    virtual void paintIfDue() {}
 
     // Shift state where the platform can tell it: bit 0 right Shift, bit 1 left Shift;
     // -1 when it cannot.
