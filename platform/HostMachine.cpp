@@ -57,10 +57,15 @@ void restoreFromSignal() {
     if (side.raw) side.raw->leave();
 }
 
-void onEndingSignal(int sig) {
-    removeTempFiles();
+// Before the program dies of a signal: the terminal as it was found, no temporary files.
+void cleanUpBeforeDeath() {
     restoreFromSignal();
     side.painting = 0;
+    removeTempFiles();
+}
+
+void onEndingSignal(int sig) {
+    cleanUpBeforeDeath();
     signal(sig, SIG_DFL);
     raise(sig);  // ends with the usual status once the handler returns
 }
@@ -93,19 +98,17 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction beforeCrash[std::size(CrashSignals)];
 
 void onCrash(int sig) {
-    restoreFromSignal();
-    side.painting = 0;
-    removeTempFiles();
+    cleanUpBeforeDeath();
     for (size_t i = 0; i < std::size(CrashSignals); ++i)
         if (CrashSignals[i] == sig) sigaction(sig, &beforeCrash[i], nullptr);
     raise(sig);
 }
 
-void install(int sig, void (*handler)(int)) {
+void install(int sig, void (*handler)(int), struct sigaction* before = nullptr) {
     struct sigaction sa{};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
+    sigaction(sig, &sa, before);
 }
 
 void terminalSize(int& cols, int& rows) {
@@ -180,12 +183,7 @@ void HostMachine::start() {
     install(SIGTSTP, onStop);
     install(SIGCONT, onContinue);
     install(SIGWINCH, onResize);
-    for (size_t i = 0; i < std::size(CrashSignals); ++i) {
-        struct sigaction sa{};
-        sa.sa_handler = onCrash;
-        sigemptyset(&sa.sa_mask);
-        sigaction(CrashSignals[i], &sa, &beforeCrash[i]);
-    }
+    for (size_t i = 0; i < std::size(CrashSignals); ++i) install(CrashSignals[i], onCrash, &beforeCrash[i]);
     // A write beyond the file-size limit then fails with EFBIG, which the program reports,
     // instead of killing it with the terminal raw and its files half written.
     signal(SIGXFSZ, SIG_IGN);
