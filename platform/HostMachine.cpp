@@ -276,6 +276,8 @@ void HostMachine::readInput() {
         keys_.feed(std::string_view(buf, static_cast<size_t>(n)), millis());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded_ = true;
+        // Nothing more will follow: a lone Esc held back for the rest of a sequence is a key.
+        keys_.expire(UINT64_MAX / 2);
     }
 }
 

@@ -157,6 +157,12 @@ TEST(HostMachine, EndOfInputEndsAProgramWaitingForAKey) {
     EXPECT_NE(r.err.find("standard input ended"), std::string::npos) << r.err;
 }
 
+// An Esc as the last byte of the input is a key of its own: no sequence can follow it.
+TEST(HostMachine, EscAtTheEndOfInputIsAKey) {
+    ChildRun r = onPipes("\x1b", [] { return machine().readKey() == 27 ? 0 : 2; });
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+}
+
 // Past the file-size limit a write fails with an error the program can report, instead
 // of the signal killing it with its temporary file left behind.
 TEST(HostMachine, FileSizeLimitFailsTheWriteAndLeftoverTempFilesGo) {
