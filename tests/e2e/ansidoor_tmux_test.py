@@ -25,6 +25,13 @@ ART = os.path.abspath(sys.argv[2])
 SCREENS = os.path.abspath(sys.argv[3])
 
 
+def forget_last_run(work):
+    """Removes what the last door left in work: its exit code and the terminal's modes."""
+    for f in ("code", "before", "after"):
+        if os.path.exists(os.path.join(work, f)):
+            os.remove(os.path.join(work, f))
+
+
 def save_after(work):
     """The terminal's modes once the door has ended, in a file that appears whole."""
     return written_whole("stty -g", work + "/after")
@@ -115,9 +122,7 @@ def read(path):
 def local_door_in_real_art(work, rows):
     names = listed(ART)
     where = "local %dx%d" % (80, rows)
-    for f in ("code", "before", "after"):
-        if os.path.exists(os.path.join(work, f)):
-            os.remove(os.path.join(work, f))
+    forget_last_run(work)
     with Pane("ansidoor", xterm("stty -g >%s/before; %s; echo $? >%s/code; %s; sleep 60"
                                 % (work, quote(ANSIDOOR), work, save_after(work))), ART, rows) as t:
         t.wait_for("Enter To Continue:")
@@ -180,9 +185,7 @@ def board_caller(work, how):
         "stdio": "python3 %s %d connect" % (quote(caller_script), port),
         "connect": "python3 %s %d listen" % (quote(caller_script), port),
     }[how]
-    for f in ("code", "before", "after"):
-        if os.path.exists(os.path.join(work, f)):
-            os.remove(os.path.join(work, f))
+    forget_last_run(work)
     door_command = "stty -g >%s/before; %s; %s; sleep 60" % (work, board, save_after(work))
     door_pane = caller_pane = None
     try:
