@@ -178,8 +178,7 @@ void renCommand(const Args& a, CommandIo& io) {
         return;
     }
     std::string from = resolveDosName(a[0]);
-    std::string dir = directoryOf(from);
-    std::string to = (dir == "." && from.find('/') == std::string::npos) ? newName : dir + "/" + newName;
+    std::string to = besidePath(from, newName);
     // DOS names ignore letter case: a file that differs from the new name only in case is
     // the same name, unless it is the file being renamed.
     std::string existing = resolveDosName(to);

@@ -124,6 +124,11 @@ std::string lastPartOf(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string besidePath(std::string_view path, std::string_view name) {
+    if (path.find('/') == std::string_view::npos) return std::string(name);
+    return directoryOf(path) + "/" + std::string(name);
+}
+
 bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 bool matchesDosPattern(std::string_view pattern, std::string_view name) {
@@ -212,9 +217,7 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 }
 
 int createTempBeside(const std::string& target, std::string& tempPath) {
-    std::string dir = directoryOf(target);
-    std::string name = "." + lastPartOf(target) + ".XXXXXX";
-    tempPath = target.find('/') == std::string::npos ? name : dir + "/" + name;
+    tempPath = besidePath(target, "." + lastPartOf(target) + ".XXXXXX");
     int fd = mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     mode_t mask = umask(0);

@@ -19,6 +19,8 @@ std::string resolveDosName(std::string_view dosName);
 // The directory part of a host path ("." when there is none) and its last part.
 std::string directoryOf(std::string_view path);
 std::string lastPartOf(std::string_view path);
+// name in the directory of path: name alone when path has no directory part.
+std::string besidePath(std::string_view path, std::string_view name);
 
 // A file name part holds "*" or "?".
 bool hasWildcard(std::string_view name);
