@@ -197,8 +197,7 @@ void HostMachine::finish() {
     if (painting()) {
         send(terminal_.finish(screen_));
     } else if (lineByLine_ && !detached_ && !outputGone_) {
-        std::string rest = lines_.take(screen_, true);
-        send(rest.empty() || rest.back() == '\n' ? rest : rest + "\n");
+        send(lines_.finish(screen_));
     } else if (plainText_ && !detached_ && !outputGone_) {
         send(transcript_.finish(screen_));
     }

@@ -548,4 +548,14 @@ std::string LineStream::take(const Screen& s, bool partial) {
     return out;
 }
 
+// A row shown in part (a prompt shown before a wait) is ended too, whether or not
+// anything is still due.
+std::string LineStream::finish(const Screen& s) {
+    std::string out = take(s, true);
+    if (!shown_.empty()) out += '\n';
+    shown_.clear();
+    shownRow_ = 0;
+    return out;
+}
+
 }  // namespace platform

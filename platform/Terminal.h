@@ -115,6 +115,8 @@ public:
     void lineFeed(const Screen& s, int row);  // for Screen::onLineFeed
     // What is due; with partial, the cursor's row up to the cursor too.
     std::string take(const Screen& s, bool partial);
+    // The last of it, ending on a fresh line for the shell's prompt.
+    std::string finish(const Screen& s);
 
 private:
     void catchUp(const std::string& text);

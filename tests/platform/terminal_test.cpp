@@ -527,6 +527,34 @@ TEST(LineStream, TextAsItIsWrittenWithPromptsAndEdits) {
     EXPECT_EQ(out, want);
 }
 
+// At the end the shell's prompt comes back on a fresh line, also after a prompt that was
+// already shown before a wait, and not below a line that is already ended.
+TEST(LineStream, FinishEndsTheLastRowOnce) {
+    struct Case {
+        const char* name;
+        const char* beforeWait;  // shown while the program waits
+        const char* afterWait;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"prompt shown before a wait", "Press a key: ", "", "Press a key: \n"},
+        {"text not yet shown", "", "Done", "Done\n"},
+        {"ended line", "bye", "\r\n", "bye\n"},
+        {"row rubbed out to its start", "ab", "\b\b  \b\b", "ab\b \b\b \b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        platform::LineStream ls;
+        s.onLineFeed = [&](int row) { ls.lineFeed(s, row); };
+        s.write(c.beforeWait);
+        std::string out = ls.take(s, true);
+        s.write(c.afterWait);
+        out += ls.finish(s);
+        EXPECT_EQ(out, c.want);
+    }
+}
+
 // A status clock ticking while the cursor waits elsewhere: the cursor comes back with the
 // terminal's saved cursor where that is shorter, and the colours stay right afterwards.
 TEST(Terminal, SmallChangesAwayFromTheCursorStayCheapAndRight) {
