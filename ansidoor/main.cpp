@@ -4,15 +4,18 @@
 #include <string>
 
 #include "AnsiDoor.h"
+#include "CommandLine.h"
 #include "Machine.h"
 
 namespace {
 
+const char* usageText =
+    "usage: ansidoor                    the local viewer of this folder's .ANS screens\n"
+    "       ansidoor DOOR32.SYS [PORT]  the door for the board's caller named in the drop\n"
+    "                                   file; with PORT, connected to 127.0.0.1:PORT\n";
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: ansidoor                    the local viewer of this folder's .ANS screens\n"
-                 "       ansidoor DOOR32.SYS [PORT]  the door for the board's caller named in the drop\n"
-                 "                                   file; with PORT, connected to 127.0.0.1:PORT\n");
+    std::fputs(usageText, stderr);
     return 2;
 }
 
@@ -25,6 +28,7 @@ bool parsePort(const std::string& text, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto done = platform::helpOrVersion(argc, argv, "ansidoor", usageText)) return *done;
     ansidoor::DoorOpening opening;
     if (argc > 3) return usage();
     if (argc >= 2) {

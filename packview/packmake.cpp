@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DosFiles.h"
 #include "PackReader.h"
 #include "PackWriter.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
     std::string header = "VELDRA compiled pack: view it with packview.\r\n";
     int endHotKey = 0;
     std::vector<Source> sources;
+    if (auto done = platform::helpOrVersion(argc, argv, "packmake", usageText)) return *done;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

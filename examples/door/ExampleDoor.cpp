@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "CommandLine.h"
 #include "DoorKit.h"
 #include "DropFile.h"
 #include "Link.h"
@@ -54,9 +55,19 @@ bool parseNumber(std::string_view text, int32_t& value) {
     return value > 0 || text == "0";
 }
 
+const char* usageText =
+    "usage: exampledoor PORT SPEED [NAME]\n"
+    "       exampledoor -d DOOR32.SYS [PORT]\n"
+    "  PORT   the caller's port, 1 for COM1: its channel is set in DOOR_COM1\n"
+    "         (a device path, socket:N, telnet:N or stdio)\n"
+    "  SPEED  the caller's speed, shown on the status line; 0 for a local door\n"
+    "  -d     the caller named in a board's drop file, on the connection it names\n"
+    "         (with PORT: connected back to the board on 127.0.0.1:PORT)\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto done = platform::helpOrVersion(argc, argv, "exampledoor", usageText)) return *done;
     if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "-d") {
         DropFile drop;
         std::string error;
@@ -77,14 +88,7 @@ int main(int argc, char** argv) {
     }
     int32_t port = 0, speed = 0;
     if (argc < 3 || argc > 4 || !parseNumber(argv[1], port) || !parseNumber(argv[2], speed)) {
-        std::fprintf(stderr,
-                     "usage: exampledoor PORT SPEED [NAME]\n"
-                     "       exampledoor -d DOOR32.SYS [PORT]\n"
-                     "  PORT   the caller's port, 1 for COM1: its channel is set in DOOR_COM1\n"
-                     "         (a device path, socket:N, telnet:N or stdio)\n"
-                     "  SPEED  the caller's speed, shown on the status line; 0 for a local door\n"
-                     "  -d     the caller named in a board's drop file, on the connection it names\n"
-                     "         (with PORT: connected back to the board on 127.0.0.1:PORT)\n");
+        std::fputs(usageText, stderr);
         return 2;
     }
     std::string name = argc == 4 ? argv[3] : "Guest";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AnsiConsole.h"
+#include "CommandLine.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
@@ -67,6 +68,8 @@ bool typeArt(const std::string& name, LineEnds ends, platform::AnsiConsole& cons
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto done = platform::helpOrVersion(argc, argv, "anstype", "usage: anstype [--dos | --unix] FILE...\n"))
+        return *done;
     LineEnds ends = LineEnds::Guess;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
