@@ -1,9 +1,10 @@
-// The door's record, its start-up, direct screen cells, the text helpers and the clock.
+#include "DoorState.h"
+
 #include <cstdint>
 #include <limits>
 
 #include "Ascii.h"
-#include "DoorKit.h"
+#include "Input.h"
 
 namespace doorkit {
 
@@ -41,6 +42,8 @@ void showCredits() {
 }
 
 }  // namespace
+
+DoorState::DoorState() : onCarrierLost(lostCarrier) {}
 
 DoorState& door() { return state; }
 

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Link.h"
+#include "DoorSession.h"
+#include "LinkHost.h"
 
 namespace doorkit {
 

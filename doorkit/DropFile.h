@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "DoorKit.h"
+#include "DoorState.h"
 
 namespace doorkit {
 

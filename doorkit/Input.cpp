@@ -1,9 +1,13 @@
 // Keys from both sides, and the watch kept meanwhile over the caller: time limit,
 // inactivity, carrier. All of it runs inside getKey; there is no other loop.
+#include "Input.h"
+
 #include <span>
 
-#include "DoorKit.h"
+#include "DoorSession.h"
+#include "DoorState.h"
 #include "Link.h"
+#include "Output.h"
 
 namespace doorkit {
 

@@ -2,6 +2,7 @@
 // wait for a caller who reads slowly.
 #include "Link.h"
 
+#include "Input.h"
 #include "LinkHost.h"
 #include "Machine.h"
 

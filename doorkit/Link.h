@@ -64,14 +64,4 @@ const std::string& linkError();
 // How far the door may run ahead of a caller who reads slowly.
 constexpr size_t OutputAhead = 4096;
 
-// The setting port comPort takes on the host when DOOR_COM<comPort> is unset: a door that
-// learnt its caller's channel elsewhere (a drop file) gives it here; an explicit
-// DOOR_COM<comPort> still wins. An empty setting removes it. Read by the next openLink.
-void setDefaultChannel(int comPort, std::string setting);
-
-// Kept by the door while sendBytes waits for the caller (Input.cpp): the clock, the
-// caller's limits and the carrier, so that a caller who stops reading cannot hold the
-// door for ever. May end the program.
-void watchCallerWhileSending();
-
 }  // namespace doorkit

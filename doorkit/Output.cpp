@@ -1,9 +1,12 @@
 // Output to the local screen and the caller, and colour as the caller's emulation wants
 // it. What one operation writes goes to the local screen and then to the caller in one
 // send, so both screens move in step without a system call per byte.
+#include "Output.h"
+
 #include <algorithm>
 
-#include "DoorKit.h"
+#include "DoorSession.h"
+#include "DoorState.h"
 #include "Link.h"
 
 namespace doorkit {

@@ -1,6 +1,9 @@
 // The operator's status line: a row of its own, kept out of the text window so that the
 // door's output scrolls past it. The two running counts are written by getKey.
-#include "DoorKit.h"
+#include "StatusLine.h"
+
+#include "DoorState.h"
+#include "Input.h"
 
 namespace doorkit {
 

@@ -1,8 +1,8 @@
 # libFuzzer targets for the kit's parsers of outside bytes: the ANSI and AVATAR
 # interpreters (over the whole kit on the headless machine) and the drop-file reader.
 set(kit_fuzz_sources
-  AnsiText.cpp Door.cpp DoorState.cpp DropFile.cpp Input.cpp Link.cpp LinkHost.cpp LinkMemory.cpp Output.cpp
-  StatusLine.cpp Telnet.cpp)
+  DoorSession.cpp DoorState.cpp DropFile.cpp Input.cpp Link.cpp LinkHost.cpp LinkMemory.cpp Output.cpp
+  StatusLine.cpp Telnet.cpp TextDisplay.cpp)
 list(TRANSFORM kit_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/doorkit/)
 set(platform_fuzz_sources
   Cp437.cpp DosFiles.cpp ErrorReport.cpp HeadlessMachine.cpp HostMachine.cpp Keyboard.cpp Machine.cpp Screen.cpp

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LinkHost.h"
 #include "Telnet.h"
 #include "link_peer.h"
 

@@ -2,7 +2,7 @@
 # drop file behind socat (telnet, stdio, connect back).
 if(TARGET ansidoor)
   add_test(NAME ansidoor_tmux_e2e
-           COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/ansidoor_tmux_test.py $<TARGET_FILE:ansidoor>
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/ansidoor_tmux_test.py $<TARGET_FILE:ansidoor>
                    ${KIT_SHARED_DIR}/art ${CMAKE_SOURCE_DIR}/examples/screens)
   set_tests_properties(ansidoor_tmux_e2e PROPERTIES LABELS ansidoor SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()

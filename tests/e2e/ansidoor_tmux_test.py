@@ -16,7 +16,6 @@ import time
 
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_kit import (Pane, check, colour_of, free_port, listening, quote, summary, wait_until,  # noqa: E402
                       written_whole, xterm)
 

@@ -11,7 +11,6 @@ import shutil
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_kit import Pane, check, quote, read_when_there, summary, written_whole  # noqa: E402
 
 PACKVIEW = os.path.abspath(sys.argv[1])

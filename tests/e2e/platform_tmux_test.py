@@ -11,7 +11,6 @@ import tempfile
 
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_kit import check, saved_modes, shell_pane, summary  # noqa: E402
 
 PROBE = os.path.abspath(sys.argv[1])

@@ -7,7 +7,6 @@ import shutil
 import sys
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_kit import Pane, check, quote, summary, xterm  # noqa: E402
 
 DOOR = os.path.abspath(sys.argv[1])

@@ -13,7 +13,6 @@ import time
 
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_kit import check, free_port, listening, saved_modes, shell_pane, summary, wait_until  # noqa: E402
 
 PROBE = os.path.abspath(sys.argv[1])

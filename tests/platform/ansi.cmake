@@ -1,6 +1,6 @@
 kit_test(platform_ansi_console_test platform SOURCES ansi_console_test.cpp LIBS platform)
 # Seeded with the real art that has goldens.
-file(GLOB art_goldens CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/art_goldens/*.txt)
+file(GLOB art_goldens CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/art_goldens/*.txt)
 set(art_seeds)
 foreach(g ${art_goldens})
   get_filename_component(art ${g} NAME_WLE)

@@ -8,5 +8,5 @@ kit_fuzz(platform_command_interpreter_fuzz LABEL platform
   SOURCES command_interpreter_fuzz.cpp ${command_fuzz_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/platform
   LIBS -lzip
-  SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/command_seeds
+  SEEDS ${CMAKE_CURRENT_LIST_DIR}/command_seeds
   ARGS -max_len=512)

@@ -2,7 +2,6 @@
 pane's shell writes whole, loopback ports, and a pane on a tmux server of its own (or a
 shell there that keeps the terminal's modes from before and after a command).
 
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     from tmux_kit import Pane, check, quote, read_when_there, summary
 
 Colours read back from a pane are PC colour numbers (0 to 15): the 16 SGR colours, bold as

@@ -16,7 +16,6 @@ import zipfile
 
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_kit import Pane, check, quote, summary, xterm  # noqa: E402
 
 JOINFORM = os.path.abspath(sys.argv[1])

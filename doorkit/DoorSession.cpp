@@ -1,6 +1,8 @@
 // Opening the door for one caller, the readiness check, and the orderly end.
-#include "DoorKit.h"
+#include "DoorSession.h"
+
 #include "Link.h"
+#include "StatusLine.h"
 
 namespace doorkit {
 

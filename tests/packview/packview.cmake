@@ -1,11 +1,11 @@
-kit_test(packview_reader_test packview SOURCES reader_test.cpp LIBS packreader)
+kit_test(packview_reader_test packview SOURCES reader_test.cpp LIBS packformat)
 kit_test(packview_viewer_test packview SOURCES viewer_test.cpp LIBS packviewlib)
 
 # The pack reader's fuzzer, seeded with packs that packmake makes.
-set(pack_seeds ${CMAKE_CURRENT_BINARY_DIR}/fuzz_seeds)
+set(pack_seeds ${CMAKE_CURRENT_BINARY_DIR}/packview_fuzz_seeds)
 add_custom_command(OUTPUT ${pack_seeds}/packs/three.pac
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.sh $<TARGET_FILE:packmake> ${pack_seeds}
-  DEPENDS packmake ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_seeds.sh VERBATIM)
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds.sh $<TARGET_FILE:packmake> ${pack_seeds}
+  DEPENDS packmake ${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds.sh VERBATIM)
 add_custom_target(packview_fuzz_seeds ALL DEPENDS ${pack_seeds}/packs/three.pac)
 kit_fuzz(packview_fuzz LABEL packview SECONDS 30
   SOURCES fuzz_pack.cpp ${CMAKE_SOURCE_DIR}/packview/PackReader.cpp
@@ -14,8 +14,3 @@ kit_fuzz(packview_fuzz LABEL packview SECONDS 30
   DEPENDS packview_fuzz_seeds)
 kit_test(packview_packmake_test packview SOURCES packmake_test.cpp LIBS packviewlib)
 add_dependencies(packview_packmake_test packmake)
-
-# Decompiling under a file-size limit, in tmux, as a user runs it.
-add_test(NAME packview_decompile_tmux_e2e
-         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/decompile_tmux_test.py $<TARGET_FILE:packview>)
-set_tests_properties(packview_decompile_tmux_e2e PROPERTIES LABELS packview SKIP_RETURN_CODE 77 TIMEOUT 60)

@@ -8,7 +8,6 @@ import shutil
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_kit import Pane, check, summary  # noqa: E402
 
 ANSTYPE = os.path.abspath(sys.argv[1])

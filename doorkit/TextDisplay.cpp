@@ -1,6 +1,8 @@
 // Art on the local screen: the kit's own ANSI and AVATAR interpreters (the local console
 // knows no escape codes), and art files shown in chunks on both screens. The caller
 // always gets the bytes unchanged; only the local screen is interpreted.
+#include "TextDisplay.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "DoorKit.h"
+#include "DoorSession.h"
+#include "DoorState.h"
+#include "Output.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 

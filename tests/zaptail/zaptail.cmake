@@ -1,0 +1,1 @@
+kit_test(zaptail_test zaptail SOURCES zaptail_test.cpp LIBS zaptaillib)
