@@ -55,7 +55,7 @@ void newLine() {
     if (s.cursorX() != 1) s.lineEnd();
 }
 
-[[noreturn]] void closingPause() {
+[[noreturn]] void closingPause(int exitStatus) {
     Machine& m = machine();
     if (!m.inputRedirected() && !m.outputRedirected()) {
         m.screen().write("Hit any key to return to system");
@@ -63,7 +63,7 @@ void newLine() {
         m.flushKeys();
         if (m.readKey() == 0) m.readKey();  // a key without a character counts once
     }
-    endProgram(0);
+    endProgram(exitStatus);
 }
 
 }  // namespace
@@ -89,14 +89,14 @@ void fatalError(std::string_view text, std::string_view program, std::string_vie
     }
     s.write(line);
     s.lineEnd();
-    closingPause();
+    closingPause(FatalExitStatus);
 }
 
 void breakExit(std::string_view /*program*/) {
     Screen& s = machine().screen();
     s.write("*Break*");
     s.lineEnd();
-    closingPause();
+    closingPause(BreakExitStatus);
 }
 
 void runtimeError(int errorNumber, std::string_view position) {

@@ -20,15 +20,20 @@ std::string dosNumberText(int dosNumber);
 // still held when the error struck does not dismiss the report unseen.
 constexpr int ClosingPauseMs = 500;
 
+// Exit statuses of the reports below: a fatal report is a job not done, and *Break* is
+// reported as a shell reports a command ended by Ctrl+C (128 + SIGINT).
+constexpr int FatalExitStatus = 1;
+constexpr int BreakExitStatus = 130;
+
 // Fatal error of the trimmer and the application generator: on a new line the error's
 // text, the program's name and where it arose, e.g.
 //   File not found in module ZAPTAIL at counting pass
 // then, unless input or output is redirected, "Hit any key to return to system", a short
-// wait, the keyboard buffer emptied and one key awaited. Ends the program with exit
-// status 0.
+// wait, the keyboard buffer emptied and one key awaited. Ends the program with
+// FatalExitStatus.
 [[noreturn]] void fatalError(std::string_view text, std::string_view program, std::string_view position);
 // Ctrl+C in a line input: "*Break*" right after the typed text, then the closing pause.
-// Exit status 0.
+// Ends the program with BreakExitStatus.
 [[noreturn]] void breakExit(std::string_view program);
 
 // The pack viewer's run-time error report, on a new line:

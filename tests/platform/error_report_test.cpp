@@ -39,7 +39,7 @@ TEST(ErrorReport, FatalErrorOnANewLineThenTheClosingPause) {
         platform::fatalError("File not found", "ZAPTAIL", "counting pass");
         return 9;
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
     EXPECT_EQ(firstRows(m.screen(), 4),
               "Editing ANSi|File not found in module ZAPTAIL at counting pass|"
               "Hit any key to return to system|");
@@ -51,7 +51,7 @@ TEST(ErrorReport, FatalErrorAtColumnOneAddsNoBlankLine) {
     m.type("x");
     m.pause(platform::ClosingPauseMs + 1);
     m.type("x");
-    EXPECT_EQ(m.run([&]() -> int { platform::fatalError("Illegal function call", "JOINFORM", "command 4"); }), 0);
+    EXPECT_EQ(m.run([&]() -> int { platform::fatalError("Illegal function call", "JOINFORM", "command 4"); }), 1);
     EXPECT_EQ(firstRows(m.screen(), 2), "Illegal function call in module JOINFORM at command 4|Hit any key to return to system");
 }
 
@@ -67,7 +67,7 @@ TEST(ErrorReport, RedirectedRunsEndWithoutThePause) {
         SCOPED_TRACE(which == 0 ? "input redirected" : "output redirected");
         HeadlessMachine m;
         (which == 0 ? m.inputIsRedirected : m.outputIsRedirected) = true;
-        EXPECT_EQ(m.run([&]() -> int { platform::fatalError("Disk full", "ZAPTAIL", "final copy"); }), 0);
+        EXPECT_EQ(m.run([&]() -> int { platform::fatalError("Disk full", "ZAPTAIL", "final copy"); }), 1);
         EXPECT_EQ(firstRows(m.screen(), 2), "Disk full in module ZAPTAIL at final copy|");
         EXPECT_EQ(m.millis(), 0u);
     }
@@ -80,7 +80,7 @@ TEST(ErrorReport, BreakFollowsTheTypedText) {
     EXPECT_EQ(m.run([&]() -> int {
         m.screen().write("NAME: Jo");
         platform::breakExit("JOINFORM");
-    }), 0);
+    }), 130);
     EXPECT_EQ(firstRows(m.screen(), 3), "NAME: Jo*Break*|Hit any key to return to system|");
     EXPECT_EQ(m.keysLeft(), 0u);
 }
