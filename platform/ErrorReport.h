@@ -24,6 +24,8 @@ constexpr int ClosingPauseMs = 500;
 // reported as a shell reports a command ended by Ctrl+C (128 + SIGINT).
 constexpr int FatalExitStatus = 1;
 constexpr int BreakExitStatus = 130;
+// A command line the program cannot take, as Unix tools report it.
+constexpr int UsageExitStatus = 2;
 
 // Fatal error of the trimmer and the application generator: on a new line the error's
 // text, the program's name and where it arose, e.g.

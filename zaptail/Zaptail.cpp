@@ -299,7 +299,7 @@ int zaptailMain(const std::vector<std::string>& args) {
         setColour(LightBlueOnBlack);
         sayLine("You MUST specify a filename!");
         sayLine(" ex. ZAPTAIL KOOLFiLE.ANS");
-        return 0;
+        return platform::UsageExitStatus;
     }
 
     // The file as it is now.

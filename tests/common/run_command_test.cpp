@@ -46,7 +46,7 @@ TEST(RunCommand, LongestLineRunsAndOneMoreIsFatal) {
             EXPECT_EQ(firstRows(m.screen(), 3), "File not found - " + name.substr(0, 63) + "|" + name.substr(63) +
                                                     "|        0 file(s) copied");
         } else {
-            EXPECT_EQ(code, 0);
+            EXPECT_EQ(code, platform::FatalExitStatus);
             EXPECT_EQ(firstRows(m.screen(), 2),
                       "Illegal function call in module JOINFORM at command 2|Hit any key to return to system");
         }

@@ -3,7 +3,7 @@
 folder: the result is the file's first KeepCount lines and the reset line, BACKUP.ANS holds
 the file as it was, TEMPFILE.DAT is gone, the count shows, the exit status is 0. A key
 pressed in a pause ends both pauses and reaches the shell afterwards; a second run in the
-same folder is refused and changes nothing; on a full disk (a small tmpfs, when this runs
+same folder is refused with exit status 1 and changes nothing; on a full disk (a small tmpfs, when this runs
 as root) the file survives."""
 import os
 import re
@@ -116,7 +116,7 @@ def main():
         pane = start(folder, "MB4K.ans")
         dismiss_report(pane)
         shown = finish(pane)
-        check("File already exists in module ZAPTAIL at backup" in shown and "DONE-0" in shown,
+        check("File already exists in module ZAPTAIL at backup" in shown and "DONE-1" in shown,
               "a second run is refused: %r" % shown[-200:])
         check(files(folder) == before, "a refused run changes nothing")
 
@@ -157,7 +157,7 @@ def full_disk(work):
     pane = start(folder, name)
     dismiss_report(pane)
     shown = finish(pane)
-    check("Disk full in module ZAPTAIL at first copy" in shown and "DONE-0" in shown,
+    check("Disk full in module ZAPTAIL at first copy" in shown and "DONE-1" in shown,
           "a full disk shows Disk full: %r" % shown[-200:])
     check(files(folder).get(name) == original and "BACKUP.ANS" not in files(folder),
           "the file survives a full disk: %s" % sorted(os.listdir(folder)))

@@ -359,7 +359,7 @@ TEST(Joinform, BreakWhileTypingEndsAtOnce) {
         m.type(c.keys);
         m.pause(platform::ClosingPauseMs);
         RunResult r = runJoinform(m, "x");
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, platform::BreakExitStatus);
         EXPECT_EQ(m.screen().rowText(c.row), c.rowText);
         EXPECT_EQ(m.screen().rowText(c.row + 1), "Hit any key to return to system");
         fs::current_path(start.dir.root);
@@ -388,7 +388,7 @@ TEST(Joinform, CommandLineLongerThan124IsIllegal) {
         m.type(keysFor(c.answers));
         m.pause(platform::ClosingPauseMs);
         RunResult r = runJoinform(m, "x");
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, platform::FatalExitStatus);
         std::string screen = m.screen().dumpText();
         EXPECT_NE(screen.find("Illegal function call in module JOINFORM at command"), std::string::npos) << screen;
         fs::current_path(start.dir.root);
@@ -408,7 +408,7 @@ TEST(Joinform, ApplicationFileThatCannotBeWrittenIsFatal) {
         FileSizeLimit limit(64);
         r = runJoinform(m, "x");
     }
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, platform::FatalExitStatus);
     EXPECT_EQ(m.screen().rowText(14), "Saving Information...");
     EXPECT_EQ(m.screen().rowText(15), "Disk full in module JOINFORM at writing VELDRA.APP");
     EXPECT_EQ(m.screen().rowText(16), "Hit any key to return to system");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ErrorReport.h"
 #include "FileSizeLimit.h"
 #include "HeadlessMachine.h"
 #include "Zaptail.h"
@@ -144,7 +145,7 @@ TEST(Zaptail, UsageWithoutAName) {
         SCOPED_TRACE(args.size());
         ScratchDir dir;
         Outcome r = trim(args);
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, platform::UsageExitStatus);
         EXPECT_EQ(r.screen.substr(0, r.screen.find("\n\n")), "You MUST specify a filename!\n ex. ZAPTAIL KOOLFiLE.ANS");
         EXPECT_EQ(r.attributes.substr(0, 36), "r1 0-27:09 28-79:07\nr2 0-24:09 25-79");
         EXPECT_EQ(ScratchDir::list(), "");
@@ -248,7 +249,7 @@ TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
         }
         Files before = files();
         Outcome r = trim(c.args);
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, platform::FatalExitStatus);
         EXPECT_NE(r.screen.find(std::string("\n") + c.report + "\n"), std::string::npos) << r.screen;
         EXPECT_EQ(files(), c.after.empty() ? before : c.after);
         if (c.before.count("ART")) {
@@ -281,7 +282,7 @@ TEST(Zaptail, AFullDiskStopsTheRunAndTheFileSurvives) {
             FileSizeLimit limit(c.limit);
             r = trim({"KOOL.ANS"});
         }
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, platform::FatalExitStatus);
         EXPECT_NE(r.screen.find(std::string("\n") + c.report + "\n"), std::string::npos) << r.screen;
         Files f = files();
         EXPECT_EQ(f.count("TEMPFILE.DAT"), 1u);  // partly written, as the report says
