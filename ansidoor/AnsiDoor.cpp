@@ -1,5 +1,7 @@
 #include "AnsiDoor.h"
 
+#include <set>
+
 #include "Ascii.h"
 #include "Cp437.h"
 #include "DosFiles.h"
@@ -61,29 +63,25 @@ std::string padTo(std::string_view text, uint8_t width) {
     return std::string(text) + charString(' ', uint8_t(width - text.size()));
 }
 
-std::string menuName(std::string_view hostName) {
-    // Names on disk are UTF-8; the screen and the caller's terminal speak CP437. What has
-    // no glyph, and every control code, becomes "?" so that no name can move the cursor.
+namespace {
+
+// Names on disk are UTF-8; the screen and the caller's terminal speak CP437. What has no
+// glyph, and every control code, becomes "?" so that no name can move the cursor.
+std::string cp437Name(std::string_view hostName) {
     std::string cp437;
     for (std::size_t i = 0; i < hostName.size();) {
-        unsigned char c = hostName[i];
-        char32_t cp = c;
+        char32_t cp = 0;
         std::size_t len = 1;
-        if (c >= 0xC0 && c < 0xE0) cp = c & 0x1F, len = 2;
-        else if (c >= 0xE0 && c < 0xF0) cp = c & 0x0F, len = 3;
-        else if (c >= 0xF0 && c < 0xF8) cp = c & 0x07, len = 4;
-        else if (c >= 0x80) cp = 0xFFFD;
-        bool whole = i + len <= hostName.size();
-        for (std::size_t k = 1; whole && k < len; ++k) {
-            unsigned char more = hostName[i + k];
-            if ((more & 0xC0) != 0x80) whole = false;
-            cp = (cp << 6) | (more & 0x3F);
-        }
-        if (!whole) cp = 0xFFFD, len = 1;
+        if (platform::decodeUtf8(hostName.substr(i), cp, len) != platform::Utf8::Whole) cp = 0xFFFD, len = 1;
         int code = cp < 32 || cp == 127 ? -1 : platform::unicodeToCp437(cp);
         cp437 += code < 0 ? '?' : char(code);
         i += len;
     }
+    return cp437;
+}
+
+// A longer name keeps its start and its extension around a "~".
+std::string cutName(const std::string& cp437) {
     if (cp437.size() <= NameWidth) return cp437;
     std::size_t dot = cp437.rfind('.');
     std::string extension = dot == std::string::npos ? "" : cp437.substr(dot);
@@ -91,42 +89,64 @@ std::string menuName(std::string_view hostName) {
     return cp437.substr(0, NameWidth - 1 - extension.size()) + "~" + extension;
 }
 
-namespace {
-
-// Cut names that came out alike get a number after their "~", as DOS short names did, so
-// the user can tell Members01.ans (Member~1.ans) from Members02.ans (Member~2.ans).
-void numberAlikeNames(std::vector<MenuEntry>& files) {
+// Cut names that came out alike, or like a name on disk, get a number after their "~" as
+// DOS short names did, one that no other entry shows: Members01.ans and Members02.ans
+// become Member~1.ans and Member~2.ans, or Member~2.ans and Member~3.ans beside a file
+// named Member~1.ans.
+void numberAlikeNames(std::vector<MenuEntry>& files, const std::vector<bool>& cut) {
+    std::set<std::string> shown;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!cut[i]) shown.insert(files[i].shown);
+    std::vector<bool> done(files.size(), false);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string shown = files[i].shown;
-        std::size_t tilde = shown.rfind('~');
-        if (shown.size() != NameWidth || tilde == std::string::npos) continue;
+        if (!cut[i] || done[i]) continue;
+        const std::string name = files[i].shown;
         std::vector<std::size_t> alike;
         for (std::size_t k = i; k < files.size(); ++k)
-            if (files[k].shown == shown) alike.push_back(k);
-        if (alike.size() < 2) continue;
-        for (std::size_t n = 0; n < alike.size(); ++n) {
-            std::string number = std::to_string(n + 1);
-            std::size_t keep = tilde > number.size() ? tilde - number.size() : 0;
-            files[alike[n]].shown = shown.substr(0, keep) + "~" + number + shown.substr(tilde + 1);
+            if (cut[k] && files[k].shown == name) alike.push_back(k), done[k] = true;
+        if (alike.size() == 1 && !shown.count(name)) {
+            shown.insert(name);
+            continue;
+        }
+        std::size_t tilde = name.rfind('~');
+        std::size_t n = 0;
+        for (std::size_t k : alike) {
+            std::string numbered;
+            do {
+                std::string number = std::to_string(++n);
+                std::size_t keep = tilde > number.size() ? tilde - number.size() : 0;
+                numbered = name.substr(0, keep) + "~" + number + name.substr(tilde + 1);
+            } while (shown.count(numbered));
+            files[k].shown = numbered;
+            shown.insert(numbered);
         }
     }
 }
 
 }  // namespace
 
+std::string menuName(std::string_view hostName) { return cutName(cp437Name(hostName)); }
+
 std::vector<MenuEntry> collectFiles() {
     std::vector<MenuEntry> files;
-    for (const platform::FoundFile& f : platform::findFiles("*.ANS")) {
+    std::vector<bool> cut;
+    // Boards link art in from elsewhere: a link to an .ANS file is listed as the file.
+    for (const platform::FoundFile& f : platform::findFiles("*.ANS", platform::Links::ToMatches)) {
         if (files.size() == MaxEntries) break;
-        files.push_back({char('A' + files.size()), menuName(f.name), f.path});
+        std::string cp437 = cp437Name(f.name);
+        files.push_back({char('A' + files.size()), cutName(cp437), f.path});
+        cut.push_back(cp437.size() > NameWidth);
     }
-    numberAlikeNames(files);
+    numberAlikeNames(files, cut);
     return files;
 }
 
 void ansiDoor(const DoorOpening& opening) {
     if (opening.onBoard) {
         // The operator keeps the status line; the caller gets every screen byte for byte.
+        // No banner is shown, so row 24 is not kept for one: the window is the caller's
+        // 24 rows, and art placed on row 24 lands there rather than where the cursor was.
+        door().statusExtraRows = 0;
         initDoorFromDropFile(opening.drop, opening.channel, BoardStatusRow);
         if (door().result == ResultCode::NoDriver) {
             // Above the status line, which the end clears.

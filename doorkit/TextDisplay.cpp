@@ -87,10 +87,8 @@ std::size_t putRun(std::string_view text, std::size_t i, const std::array<bool, 
     return at - i;
 }
 
-void putChar(unsigned char c) {
-    if (c == 7 && !door().localBell) return;
-    platform::machine().screen().teletype(c);
-}
+// A 7 in the art rings on the local screen too: localBell silences the text writer only.
+void putChar(unsigned char c) { platform::machine().screen().teletype(c); }
 
 void putChars(std::string_view text) {
     for (unsigned char c : text) putChar(c);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "Cp437.h"
 
@@ -146,7 +147,23 @@ bool badDosName(std::string_view name) {
     return false;
 }
 
-std::vector<FoundFile> findFiles(std::string_view dosPattern) {
+namespace {
+
+// The link's final target, when it is a file the pattern would find in its own folder.
+bool linkToMatch(const std::string& path, std::string_view namePart) {
+    char* target = realpath(path.c_str(), nullptr);
+    if (!target) return false;
+    std::string resolved = target;
+    std::free(target);
+    std::string name = resolved.substr(resolved.rfind('/') + 1);
+    struct stat st{};
+    return !name.empty() && name[0] != '.' && matchesDosPattern(namePart, name) && stat(resolved.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<FoundFile> findFiles(std::string_view dosPattern, Links links) {
     std::string pattern(dosPattern);
     std::replace(pattern.begin(), pattern.end(), '\\', '/');
     size_t slash = pattern.rfind('/');
@@ -161,7 +178,9 @@ std::vector<FoundFile> findFiles(std::string_view dosPattern) {
         if (n[0] == '.' || !matchesDosPattern(namePart, n)) continue;
         std::string path = join(dir, n);
         struct stat st{};
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back({n, path});
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && links == Links::ToMatches && linkToMatch(path, namePart)))
+            found.push_back({n, path});
     }
     return found;
 }

@@ -38,8 +38,10 @@ struct FoundFile {
 };
 // The regular, non-hidden files (no dot files, no links, no directories or devices) that
 // a DOS name or pattern names, in name order. Sets errno and returns nothing when the
-// directory cannot be read.
-std::vector<FoundFile> findFiles(std::string_view dosPattern);
+// directory cannot be read. With Links::ToMatches a symbolic link is found like a file
+// when what it finally leads to is a regular, non-hidden file whose own name matches too.
+enum class Links { Left, ToMatches };
+std::vector<FoundFile> findFiles(std::string_view dosPattern, Links links = Links::Left);
 
 // errno for a refused open of a DOS name: ENOENT becomes ENOTDIR when the directory part
 // is missing, so that the report reads "Path not found"; EINVAL for a bad name.

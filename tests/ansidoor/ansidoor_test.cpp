@@ -294,6 +294,11 @@ TEST(Menu, EachLetterOpensItsOwnFile) {
          "(A) longer~1.ans  (B) longer~2.ans  (-) Exit\n"},
         {"names DOS would read otherwise", {{"a\\b.ans", "slash"}, {"say \"hi\".ans", "quote"}},
          "(A) a\\b.ans       (B) say \"hi\".ans  (-) Exit\n"},
+        {"cut names beside a file named as one of them",
+         {{"Members01.ans", "one"}, {"Members02.ans", "two"}, {"Member~1.ans", "own"}},
+         "(A) Member~2.ans  (B) Member~3.ans  (C) Member~1.ans  (-) Exit\n"},
+        {"a lone cut name beside a file named as it", {{"Members01.ans", "one"}, {"Members~.ans", "own"}},
+         "(A) Member~1.ans  (B) Members~.ans  (-) Exit\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,6 +312,26 @@ TEST(Menu, EachLetterOpensItsOwnFile) {
         EXPECT_EQ(rows(run.screens[2], 1, 1), c.files[0].second + "\n");
         EXPECT_EQ(rows(run.screens[4], 1, 1), c.files[1].second + "\n");
     }
+}
+
+// Operators link art in: a link to an .ANS file is listed and shows that file; a link to
+// anything else, or to nothing, is not listed.
+TEST(Menu, LinksToArtFilesAreListed) {
+    Folder folder;
+    fs::create_directory(folder.dir / "art");
+    std::ofstream(folder.dir / "art" / "real.ans", std::ios::binary) << "linked art";
+    std::ofstream(folder.dir / "notes.txt", std::ios::binary) << "not art";
+    fs::create_directory(folder.dir / "folder.ans");
+    fs::create_symlink("art/real.ans", folder.dir / "LINKED.ANS");
+    fs::create_symlink("notes.txt", folder.dir / "NOTES.ANS");
+    fs::create_symlink("folder.ans", folder.dir / "FOLDER2.ANS");
+    fs::create_symlink("gone.ans", folder.dir / "GONE.ANS");
+    HeadlessMachine m;
+    m.type("\ra -");
+    DoorRun run = runDoor(m);
+    ASSERT_EQ(run.screens.size(), 4u);
+    EXPECT_EQ(rows(run.screens[1], 5, 5), "(A) LINKED.ANS    (-) Exit\n");
+    EXPECT_EQ(rows(run.screens[2], 1, 1), "linked art\n");
 }
 
 TEST(Menu, AFileGoneSinceTheListShowsNothing) {

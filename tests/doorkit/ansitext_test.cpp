@@ -165,6 +165,24 @@ TEST(ArtWriters, CallerGetsTheBytesUnchangedAndLineEnds) {
     }
 }
 
+// The local bell switch is the text writer's: a 7 in the art still rings for the operator.
+TEST(ArtWriters, BellInTheArtRingsLocallyWithTheLocalBellOff) {
+    for (auto emulation : {EmulationMode::Ansi, EmulationMode::Avatar}) {
+        SCOPED_TRACE(int(emulation));
+        HeadlessMachine m;
+        runDoorProgram(m, [&] {
+            openDoor(emulation, 2400);
+            door().localBell = false;
+            (emulation == EmulationMode::Ansi ? writeAnsiText : writeAvatarText)("a\ab", 0);
+            EXPECT_EQ(m.bells(), 1);
+            EXPECT_EQ(m.screen().rowText(1), "ab");
+            EXPECT_EQ(fakeChannel().sent, "a\ab");
+            writeText("\a");
+            EXPECT_EQ(m.bells(), 1) << "the text writer stays silent";
+        });
+    }
+}
+
 TEST(ArtWriters, NothingLocalWithLocalOutputOff) {
     HeadlessMachine m;
     runDoorProgram(m, [&] {

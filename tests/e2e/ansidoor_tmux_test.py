@@ -61,11 +61,13 @@ def menu_names(names):
 
 
 def listed(folder):
-    names = sorted(n for n in os.listdir(folder)
-                   if not n.startswith(".") and n.lower().endswith(".ans")
-                   and os.path.isfile(os.path.join(folder, n))
-                   and not os.path.islink(os.path.join(folder, n)))
-    return names[:26]
+    """The menu's files: regular .ANS files, and links that lead to one."""
+    def art(n):
+        path = os.path.join(folder, n)
+        target = os.path.basename(os.path.realpath(path))
+        return (not n.startswith(".") and n.lower().endswith(".ans") and os.path.isfile(path)
+                and (not os.path.islink(path) or (not target.startswith(".") and target.lower().endswith(".ans"))))
+    return sorted(filter(art, os.listdir(folder)))[:26]
 
 
 def expected_menu(names):
@@ -161,10 +163,10 @@ def drop_file(work, comm, handle):
     return path
 
 
-def board_caller(work, how):
+def board_caller(work, how, rows=25):
     """A caller through a drop file. how: telnet (socket on descriptor 3, the telnet client
     calls), stdio (the caller on the door's standard input and output, raw bytes) or connect
-    (the door connects back to the board's port)."""
+    (the door connects back to the board's port). rows: the operator's terminal."""
     port = free_port()
     caller_script = os.path.join(work, "caller.py")
     with open(caller_script, "w") as f:
@@ -193,29 +195,30 @@ def board_caller(work, how):
             check(wait_until(lambda: listening(port)), "%s: the board listens" % how)
             door_pane = Pane("ansidoor", xterm(door_command), SCREENS)
         else:
-            door_pane = Pane("ansidoor", xterm(door_command), SCREENS)
+            door_pane = Pane("ansidoor", xterm(door_command), SCREENS, rows)
             check(wait_until(lambda: listening(port)), "%s: the board listens" % how)
             caller_pane = Pane("ansidoor", xterm(caller + "; sleep 60"), SCREENS)
-        run_board_caller(work, how, door_pane, caller_pane)
+        run_board_caller(work, "%s %dx%d" % (how, 80, rows), door_pane, caller_pane)
     finally:
         for pane in (caller_pane, door_pane):
             if pane:
                 pane.kill()
 
 
-def run_board_caller(work, how, door, caller):
+def run_board_caller(work, where, door, caller):
+    how = where.split()[0]
     caller.wait_for("Enter To Continue:")
     caller.keys("Enter")
     caller.wait_for("(-) Exit")
     screen = caller.text()
-    check(" Select ANSI file to View:" in screen, "%s: the caller sees the menu" % how)
-    check(caller.colour_of("Select ANSI file to View:") == 12, "%s: the menu in light red" % how)
+    check(" Select ANSI file to View:" in screen, "%s: the caller sees the menu" % where)
+    check(caller.colour_of("Select ANSI file to View:") == 12, "%s: the menu in light red" % where)
     names = listed(SCREENS)
-    check("(A) %s" % menu_names(names)[0] in screen, "%s: the first entry" % how)
+    check("(A) %s" % menu_names(names)[0] in screen, "%s: the first entry" % where)
     if how != "stdio":  # there the local screen is kept in memory only
         local = door.text()
-        check("Ann Caller" in local and "annie" in local, "%s: the caller's names on the status line" % how)
-        check("TL: 20:" in local or "TL: 19:" in local, "%s: the minutes left from the drop file" % how)
+        check("Ann Caller" in local and "annie" in local, "%s: the caller's names on the status line" % where)
+        check("TL: 20:" in local or "TL: 19:" in local, "%s: the minutes left from the drop file" % where)
 
     letter = chr(65 + names.index("COLOURS.ANS"))
     caller.keys(letter)
@@ -223,14 +226,20 @@ def run_board_caller(work, how, door, caller):
     caller.wait_for("Any key returns to the menu.")
     rows = caller.cells()
     for name, colour in (("light red", 12), ("yellow", 14), ("light cyan", 11), ("green", 2)):
-        check(colour_of(rows, name) == colour, "%s: the caller sees %s in colour %d" % (how, name, colour))
+        check(colour_of(rows, name) == colour, "%s: the caller sees %s in colour %d" % (where, name, colour))
     # The caller gets CP437 as it is: the telnet client in tmux cannot show it, the
     # CP437 caller can.
     if how != "telnet":
-        check("██▓▓▒▒░░" in caller.text(), "%s: the caller sees the shading glyphs" % how)
+        check("██▓▓▒▒░░" in caller.text(), "%s: the caller sees the shading glyphs" % where)
     if how != "stdio":
-        check("██▓▓▒▒░░" in door.text(), "%s: the shading glyphs locally" % how)
-        check(door.colour_of("light red") == 12, "%s: the local screen in colour too" % how)
+        check("██▓▓▒▒░░" in door.text(), "%s: the shading glyphs locally" % where)
+        check(door.colour_of("light red") == 12, "%s: the local screen in colour too" % where)
+        # The caller's row 24 stands just above the status line, whole: at 80x24 the view
+        # follows the cursor, which the screen leaves on that row.
+        local = door.settle().rstrip("\n").split("\n")
+        check(local[-2].startswith(" Any key returns to the menu.") and "Ann Caller" in local[-1],
+              "%s: the operator sees the caller's row 24 above the status line:\n%s" % (where, "\n".join(local)))
+        check(not any("blink" in l and "Any key" in l for l in local), "%s: nothing wraps" % where)
 
     # The caller hangs up.
     hung_up = time.monotonic()
@@ -242,11 +251,11 @@ def run_board_caller(work, how, door, caller):
         caller.kill()  # the caller's terminal closes
     ended = wait_until(lambda: read(work + "/after") is not None, 5)
     took = time.monotonic() - hung_up
-    check(ended and took < 2.5, "%s: hanging up ends the door within 2 s (took %.1f s)" % (how, took))
-    check(read(work + "/code") == "0\n", "%s: exit code 0, not %r" % (how, read(work + "/code")))
-    check(read(work + "/after") == read(work + "/before"), "%s: the terminal restored" % how)
+    check(ended and took < 2.5, "%s: hanging up ends the door within 2 s (took %.1f s)" % (where, took))
+    check(read(work + "/code") == "0\n", "%s: exit code 0, not %r" % (where, read(work + "/code")))
+    check(read(work + "/after") == read(work + "/before"), "%s: the terminal restored" % where)
     if how == "telnet":
-        check("* Lost Carrier!" in door.text(), "%s: the lost carrier shown locally" % how)
+        check("* Lost Carrier!" in door.text(), "%s: the lost carrier shown locally" % where)
 
 
 def local_door_without_keyboard():
@@ -276,6 +285,7 @@ def main():
             print("no shared art in %s: the local run skipped" % ART)
         for how in ("telnet", "stdio", "connect"):
             board_caller(work, how)
+        board_caller(work, "telnet", 24)
         local_door_without_keyboard()
     finally:
         shutil.rmtree(work, ignore_errors=True)

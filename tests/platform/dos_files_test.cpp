@@ -78,6 +78,16 @@ TEST(DosFiles, FindFilesListsRegularVisibleFilesInNameOrder) {
     for (const auto& f : findFiles("*.ANS")) names += f.name + "=" + f.path + " ";
     EXPECT_EQ(names, "A.ANS=A.ANS C.ans=C.ans b.ans=b.ans ");
 
+    // Asked to, a link is found when it leads, maybe through another, to a file found.
+    symlink("A.ANS", "to-a.ans");
+    symlink("to-a.ans", "to-to-a.ans");
+    for (const char* other : {"c.txt", "dir.ans", "pipe.ans", "gone.ans", ".hidden.ans"})
+        symlink(other, (std::string("to-") + other + ".ans").c_str());
+    names.clear();
+    for (const auto& f : findFiles("*.ANS", Links::ToMatches)) names += f.name + "=" + f.path + " ";
+    EXPECT_EQ(names, "A.ANS=A.ANS C.ans=C.ans b.ans=b.ans to-a.ans=to-a.ans to-to-a.ans=to-to-a.ans ");
+    EXPECT_EQ(findFiles("*.ANS").size(), 3u) << "links left out unless asked for";
+
     std::filesystem::create_directory("Sub");
     ScratchDir::write("Sub/x.ans", "x");
     auto sub = findFiles("SUB\\*.*");
