@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "KitPaths.h"
+#include "Sauce.h"
+#include "SauceFixture.h"
+#include "ScratchDir.h"
+
+using namespace platform;
+using saucefixture::Fields;
+using saucefixture::trailer;
+
+TEST(Sauce, ReadsEveryFieldOfTheRecordAndItsComments) {
+    Fields f;
+    f.title = "Splash";
+    f.author = std::string("burps\0\0", 7);  // some writers pad with NULs
+    f.group = "fuel";
+    f.fileSize = 9;
+    f.width = 44;
+    f.lines = 255;
+    f.flags = 0x01 | 0x04 | 0x10;  // iCE, 9-pixel letters, square pixels
+    f.font = "IBM VGA";
+    f.comments = {"first line", "\x82t\x82 drawn"};
+    std::string file = "ART\r\nART" + trailer(f);
+    auto s = findSauce(file);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->title, "Splash");
+    EXPECT_EQ(s->author, "burps");
+    EXPECT_EQ(s->group, "fuel");
+    EXPECT_EQ(s->date, "19960412");
+    EXPECT_EQ(s->fileSize, 9u);
+    EXPECT_EQ(s->dataType, 1);
+    EXPECT_EQ(s->fileType, 1);
+    EXPECT_EQ(s->tInfo[0], 44);
+    EXPECT_EQ(s->tInfo[1], 255);
+    EXPECT_EQ(s->fontName, "IBM VGA");
+    EXPECT_EQ(s->comments, (std::vector<std::string>{"first line", "\x82t\x82 drawn"}));
+    EXPECT_TRUE(s->iceColours());
+    EXPECT_EQ(s->letterSpacing(), Sauce::LetterSpacing::NinePixels);
+    EXPECT_EQ(s->aspect(), Sauce::Aspect::Square);
+    EXPECT_EQ(s->offset, 8u);
+    EXPECT_EQ(s->bytes, file.substr(8));
+}
+
+TEST(Sauce, ADamagedOrMisplacedTrailerCountsAsNone) {
+    Fields two;
+    two.comments = {"a", "b"};
+    std::string good = trailer(two);
+    std::string noComments = trailer(Fields{});
+    std::string countsTwoHasOne = good;
+    countsTwoHasOne.erase(6, 64);  // a comment line short: the block starts a line late
+    std::string blockMissing = noComments;
+    blockMissing[blockMissing.size() - 128 + 104] = 1;
+    std::string version = noComments;
+    version[1 + 6] = '1';
+    struct Case {
+        const char* name;
+        std::string file;
+        bool found;
+    };
+    const Case cases[] = {
+        {"with comments", "art" + good, true},
+        {"without comments", "art" + noComments, true},
+        {"the trailer alone", noComments, true},
+        {"no Ctrl-Z before the record", "art" + noComments.substr(1), false},
+        {"no Ctrl-Z before the comments", "art" + good.substr(1), false},
+        {"a comment line missing", "art" + countsTwoHasOne, false},
+        {"counts a block that is not there", "art\x1a" + std::string(69, 'x') + blockMissing.substr(1), false},
+        {"counts more comments than the file holds", blockMissing.substr(1), false},
+        {"another version", "art" + version, false},
+        {"a byte after the record", "art" + noComments + "\n", false},
+        {"a record cut short", "art" + noComments.substr(0, 100), false},
+        {"no record", "art\r\n\x1a", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findSauce(c.file).has_value(), c.found);
+    }
+}
+
+TEST(Sauce, FlagsAreReadOnlyWhereTheyMeanSomething) {
+    struct Case {
+        uint8_t dataType, fileType, flags;
+        bool ice, lineCount;
+    };
+    const Case cases[] = {
+        {1, 1, 1, true, true},    // ANSI
+        {1, 0, 1, true, true},    // ASCII
+        {1, 1, 2, false, true},   // 8-pixel letters only
+        {1, 5, 1, false, true},   // AVATAR: lines, but no blink bit to read
+        {1, 3, 1, false, false},  // RIP: pixels
+        {0, 0, 1, false, false},  // no type given
+        {5, 80, 1, true, false},  // binary text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dataType) + "/" + std::to_string(c.fileType));
+        Fields f;
+        f.dataType = c.dataType, f.fileType = c.fileType, f.flags = c.flags;
+        auto s = findSauce(trailer(f));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->iceColours(), c.ice);
+        EXPECT_EQ(s->hasLineCount(), c.lineCount);
+    }
+}
+
+TEST(Sauce, UpdatedChangesOnlyTheFileSizeAndTheLineCount) {
+    Fields f;
+    f.comments = {"kept"};
+    f.fileSize = 1000;
+    f.lines = 50;
+    auto s = findSauce("x" + trailer(f), 0);
+    ASSERT_TRUE(s);
+    Fields want = f;
+    want.fileSize = 70000;
+    want.lines = 12;
+    EXPECT_EQ(s->updated(70000, 12), trailer(want));
+
+    f.dataType = 0;  // no line count to bring up to date
+    s = findSauce(trailer(f));
+    ASSERT_TRUE(s);
+    want = f;
+    want.fileSize = 3;
+    EXPECT_EQ(s->updated(3, 12), trailer(want));
+}
+
+TEST(Sauce, ReadFromAFileLeavesItsPositionAlone) {
+    ScratchDir dir;
+    Fields f;
+    f.comments = {"one", "two", "three"};
+    std::string text(40000, 'x');
+    ScratchDir::write("A.ANS", text + trailer(f));
+    ScratchDir::write("PLAIN.ANS", text);
+    int fd = ::open("A.ANS", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
+    auto s = readSauce(fd);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 5);
+    ::close(fd);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->offset, text.size());
+    EXPECT_EQ(s->bytes, trailer(f));
+    EXPECT_EQ(s->comments.size(), 3u);
+
+    fd = ::open("PLAIN.ANS", O_RDONLY);
+    EXPECT_FALSE(readSauce(fd));
+    ::close(fd);
+}
+
+TEST(Sauce, RealArt) {
+    std::filesystem::path art = std::filesystem::path(kitpaths::shared()) / "art";
+    if (!std::filesystem::is_directory(art)) GTEST_SKIP() << "no shared art";
+    auto read = [&](const char* name) {
+        int fd = ::open((art / name).c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0) << name;
+        auto s = readSauce(fd);
+        ::close(fd);
+        return s;
+    };
+    auto eagle = read("zO-flyingEagleTutorial.ANS");
+    ASSERT_TRUE(eagle);
+    EXPECT_EQ(eagle->title, "flying eagle tutorial");
+    EXPECT_EQ(eagle->author, "enzo");
+    EXPECT_EQ(eagle->group, "blocktronics");
+    EXPECT_EQ(eagle->comments.size(), 3u);
+    EXPECT_FALSE(eagle->iceColours());
+    auto numpad = read("numpad_mappings.ans");
+    ASSERT_TRUE(numpad);
+    EXPECT_TRUE(numpad->iceColours());
+    EXPECT_EQ(numpad->tInfo[1], 24);
+    // Its comment block follows the text with no Ctrl-Z between: not a whole trailer.
+    EXPECT_FALSE(read("alpha-king-moebius-masked.ans"));
+    EXPECT_FALSE(read("LO-LES4.ANS"));
+}
