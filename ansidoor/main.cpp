@@ -5,6 +5,7 @@
 
 #include "AnsiDoor.h"
 #include "CommandLine.h"
+#include "Link.h"
 #include "Machine.h"
 
 namespace {
@@ -19,12 +20,6 @@ int usage() {
     return 2;
 }
 
-bool parsePort(const std::string& text, int& port) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    port = std::stoi(text);
-    return port >= 1 && port <= 65535;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,8 +30,8 @@ int main(int argc, char** argv) {
         std::string path = argv[1];
         if (path == "-h" || path == "--help") return usage();
         int port = 0;
-        if (argc == 3 && !parsePort(argv[2], port)) {
-            std::fprintf(stderr, "ansidoor: \"%s\" is not a port number (1 to 65535)\n", argv[2]);
+        if (argc == 3 && !doorkit::parsePort(argv[2], port)) {
+            std::fprintf(stderr, "ansidoor: \"%s\" is %s\n", argv[2], doorkit::NotAPort);
             return 2;
         }
         std::string error;

@@ -86,12 +86,15 @@ void watchTimeLimit(DoorState& d, bool warn) {
     if (d.statusRow != 0) putText(74, d.statusRow, padRight(minutesAndSeconds(d.timeLeft), 6), d.timeLeftColour);
 }
 
-// The limits and the carrier, as every pass and every wait to send checks them.
-void watchCaller(DoorState& d, bool warn) {
+// The limits and the carrier, as every pass and every wait to send checks them. link is
+// what the caller's channel last answered; a local door has none to ask.
+void watchCaller(DoorState& d, bool warn, const LinkStatus& link) {
     watchInactivity(d, warn);
     watchTimeLimit(d, warn);
-    if (d.baudRate != 0 && !linkStatus().carrier) d.onCarrierLost();
+    if (d.baudRate != 0 && !link.carrier) d.onCarrierLost();
 }
+
+LinkStatus askLink(const DoorState& d) { return d.baudRate != 0 ? linkStatus() : LinkStatus{}; }
 
 // Waits for a key from either side, a caller's byte, or the next second of the clock
 // (the status line's counts change no sooner); queued output goes on meanwhile.
@@ -123,27 +126,27 @@ uint8_t getKey() {
     for (;;) {
         advanceClock(d);
 
-        // The local keyboard is asked once a pass: each ask may cost the host a poll.
+        // Each side is asked once a pass: each ask may cost the host a poll. The link's
+        // answer also gives the carrier the watch below checks.
         bool local = m.keyWaiting();
+        LinkStatus link = askLink(d);
         // Without a caller, a keyboard that is gone can never give the key: rather than
         // wait out the time limit, the host says why and ends the run.
         if (!local && d.baudRate == 0 && d.waitForKey && m.keyboardGone()) m.readKey();
         bool taken = false;
-        if (local || remoteCharReady()) {
-            if (local && d.localKeyboard) {
-                key = d.localKeyFilter(m.readKey());
-                taken = true;
-            } else if (d.baudRate != 0 && d.remoteKeyboard && remoteCharReady()) {
-                key = d.remoteKeyFilter(receiveByte());
-                taken = true;
-            }
-            if (taken) d.idleSeconds = 0;
+        if (local && d.localKeyboard) {
+            key = d.localKeyFilter(m.readKey());
+            taken = true;
+        } else if (link.dataAvailable && d.remoteKeyboard) {
+            key = d.remoteKeyFilter(receiveByte());
+            taken = true;
         }
+        if (taken) d.idleSeconds = 0;
         // One pass asked for: the rest of the time slice goes back to the host, or with
         // time slicing off the pass returns at once.
         if (!taken && !d.waitForKey && d.timeSlicing) giveTimeSlice();
 
-        watchCaller(d, true);
+        watchCaller(d, true, link);
 
         if (key != 0 || !d.waitForKey) return key;
         // Between passes, until something can change. Also when something is waiting that
@@ -156,7 +159,7 @@ void watchCallerWhileSending() {
     DoorState& d = door();
     if (!d.initialised) return;
     advanceClock(d);
-    watchCaller(d, false);
+    watchCaller(d, false, askLink(d));
 }
 
 bool charReady() { return platform::machine().keyWaiting() || remoteCharReady(); }

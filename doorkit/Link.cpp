@@ -10,7 +10,17 @@ namespace doorkit {
 
 namespace {
 
-LinkChannel* installed = nullptr;
+// The state of the link beside its channel. While a send waits for the caller to catch up
+// it watches the caller, and that watch may end the door, whose farewell is sent from
+// inside the wait: that send must not wait again (closing the link drains it, bounded).
+enum class Sending { Direct, WaitingForCaller };
+
+struct LinkState {
+    LinkChannel* installed = nullptr;  // nullptr: the host's
+    Sending sending = Sending::Direct;
+};
+
+LinkState link;
 
 // While the door waits for the caller, the operator's screen still moves.
 constexpr uint64_t PaintEveryMs = 33;
@@ -18,23 +28,21 @@ constexpr int RoomWaitMs = 33;
 
 }  // namespace
 
-LinkChannel& linkChannel() { return installed ? *installed : hostLinkChannel(); }
+LinkChannel& linkChannel() { return link.installed ? *link.installed : hostLinkChannel(); }
 
-void installLinkChannel(LinkChannel* channel) { installed = channel; }
+void installLinkChannel(LinkChannel* channel) { link.installed = channel; }
 
 bool openLink(int comPort, std::string& driverId) { return linkChannel().open(comPort, driverId); }
 
 void sendBytes(std::string_view bytes) {
     LinkChannel& channel = linkChannel();
     channel.send(bytes);
-    // An end handler reached from the wait below sends its farewell without waiting
-    // again; closing the link gives that its bounded drain.
-    static bool waiting = false;
-    if (waiting || channel.queued() <= OutputAhead) return;
-    struct Flag {
-        Flag() { waiting = true; }
-        ~Flag() { waiting = false; }
-    } flag;
+    if (link.sending == Sending::WaitingForCaller || channel.queued() <= OutputAhead) return;
+    // Set back also when the watch ends the door by unwinding.
+    struct Waiting {
+        Waiting() { link.sending = Sending::WaitingForCaller; }
+        ~Waiting() { link.sending = Sending::Direct; }
+    } waiting;
     platform::Machine& m = platform::machine();
     uint64_t painted = 0;
     while (channel.queued() > OutputAhead) {
@@ -81,5 +89,15 @@ void closeLink() { linkChannel().close(); }
 int linkWaitFd() { return linkChannel().waitFd(); }
 
 const std::string& linkError() { return linkChannel().error(); }
+
+bool parsePort(std::string_view text, int& port) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    if (value < 1 || value > 65535) return false;
+    port = value;
+    return true;
+}
 
 }  // namespace doorkit

@@ -64,4 +64,8 @@ const std::string& linkError();
 // How far the door may run ahead of a caller who reads slowly.
 constexpr size_t OutputAhead = 4096;
 
+// A TCP port as a command line or a setting names it: decimal digits, 1 to 65535.
+bool parsePort(std::string_view text, int& port);
+constexpr const char* NotAPort = "not a port number (1 to 65535)";
+
 }  // namespace doorkit

@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "-d") {
         DropFile drop;
         std::string error;
-        int32_t back = 0;
-        if (argc == 4 && (!parseNumber(argv[3], back) || back < 1 || back > 65535)) {
-            std::fprintf(stderr, "exampledoor: \"%s\" is not a port number (1 to 65535)\n", argv[3]);
+        int back = 0;
+        if (argc == 4 && !parsePort(argv[3], back)) {
+            std::fprintf(stderr, "exampledoor: \"%s\" is %s\n", argv[3], NotAPort);
             return 2;
         }
         if (!readDropFile(argv[2], drop, error)) {

@@ -338,7 +338,7 @@ TEST(Door, CallsTheLinkInOrderOverADoorsLife) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(fakeChannel().calls,
-              (std::vector<std::string>{"open", "send", "status", "status", "receive", "status", "close"}));
+              (std::vector<std::string>{"open", "send", "status", "receive", "close"}));
     EXPECT_EQ(fakeChannel().sent, "hi");
 }
 

@@ -174,6 +174,7 @@ TEST_F(SocketLink, UnusableSettingsAnswerNoDriverAndTheOperationsStillReturn) {
         {"COM1", "DOOR_COM1=COM1: expected a device path, socket:N, telnet:N, connect:PORT or stdio"},
         {"connect:0", "DOOR_COM1=connect:0: not a port number (1 to 65535)"},
         {"connect:65536", "DOOR_COM1=connect:65536: not a port number (1 to 65535)"},
+        {"connect:+80", "DOOR_COM1=connect:+80: not a port number (1 to 65535)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
