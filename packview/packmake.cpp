@@ -38,7 +38,7 @@ const char* usageText =
     "  -T FILE      the header text taken from a file\n"
     "  -x CODE      the end marker's hot-key code (default 0)\n"
     "\n"
-    "At most 24 entries. Header and key may not hold the byte 0x1A.\n";
+    "At most 24 entries, each on a hot key of its own. Header and key may not hold the byte 0x1A.\n";
 
 struct Source {
     std::string path;
@@ -72,6 +72,12 @@ bool parseKeyCode(const std::string& text, uint8_t& code) {
     if (text.size() != 1) return false;
     code = static_cast<uint8_t>(text[0]);
     return true;
+}
+
+// A key as the user would give it again.
+std::string keyText(uint8_t code) {
+    if (code > 32 && code < 127 && code != '#') return std::string("\"") + static_cast<char>(code) + "\"";
+    return "#" + std::to_string(code);
 }
 
 // The viewer writes NAME.ANS in its own directory, so the name must be a plain file name.
@@ -201,6 +207,12 @@ int main(int argc, char** argv) {
     if (sources.empty()) usage("no entries given");
     if (sources.size() > static_cast<size_t>(MaxEntries))
         fail("a pack holds at most 24 entries, " + std::to_string(sources.size()) + " given");
+    // One key calls up one screen: a key given twice is a slip the pack would keep unseen.
+    for (size_t i = 0; i < sources.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (sources[j].hotKey == sources[i].hotKey)
+                fail("the hot key " + keyText(sources[i].hotKey) + " is given twice, to " + sources[j].path + " and " +
+                     sources[i].path);
     if (header.find(static_cast<char>(Delimiter)) != std::string::npos)
         fail("the header text may not hold the byte 0x1A (it ends the header)");
     if (key.find(static_cast<char>(Delimiter)) != std::string::npos)

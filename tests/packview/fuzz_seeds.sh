@@ -10,5 +10,5 @@ printf 'one@two\r\n' >screens/PAUSE.ANS
 head -c 9000 /dev/urandom >screens/BIG.ANS
 mkdir packs
 "$packmake" -o packs/plain.pac -k "" q:screens/MAIN.ANS >/dev/null
-"$packmake" -o packs/three.pac -k "five!" -x 0 q:screens/MAIN.ANS b:screens/PAUSE.ANS b:screens/EMPTY.ANS >/dev/null
+"$packmake" -o packs/three.pac -k "five!" -x 0 q:screens/MAIN.ANS b:screens/PAUSE.ANS e:screens/EMPTY.ANS >/dev/null
 "$packmake" -o packs/big.pac -k "$(printf 'k%.0s' $(seq 255))" -t "" '#27:screens/BIG.ANS' >/dev/null

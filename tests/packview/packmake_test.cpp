@@ -84,6 +84,7 @@ TEST(Packmake, DecompilingGivesBackTheFilesByteForByte) {
 TEST(Packmake, RefusesWhatThePackCannotHold) {
     packtest::ScratchDir dir;
     packtest::writeFile("A.ANS", "a");
+    packtest::writeFile("B.ANS", "b");
     packtest::writeFile("LONGERNAME.ANS", "b");
     packtest::writeFile("VELDRA.PAC", "the old pack");
     std::vector<std::string> many;
@@ -102,6 +103,10 @@ TEST(Packmake, RefusesWhatThePackCannotHold) {
         {"a hot key code over 255", {"#256:A.ANS"}, "is not one character or #0 to #255"},
         {"a missing file", {"q:NOPE.ANS"}, "NOPE.ANS: No such file or directory"},
         {"no entries", {"-k", "x"}, "no entries given"},
+        {"a hot key given twice", {"q:A.ANS", "w:B.ANS", "q:./B.ANS"},
+         "the hot key \"q\" is given twice, to A.ANS and ./B.ANS"},
+        {"a key code given twice, once as its character", {"#27:A.ANS", "#113:B.ANS", "q:A.ANS"},
+         "the hot key \"q\" is given twice, to B.ANS and A.ANS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +114,7 @@ TEST(Packmake, RefusesWhatThePackCannotHold) {
         EXPECT_NE(made.code, 0);
         EXPECT_NE(made.output.find(c.message), std::string::npos) << made.output;
         EXPECT_EQ(packtest::readFile("VELDRA.PAC"), "the old pack");
-        EXPECT_EQ(dir.files(), (std::vector<std::string>{"A.ANS", "LONGERNAME.ANS", "VELDRA.PAC"}));
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"A.ANS", "B.ANS", "LONGERNAME.ANS", "VELDRA.PAC"}));
     }
 }
 
