@@ -15,8 +15,10 @@
 #include "DoorSession.h"
 #include "DoorState.h"
 #include "Output.h"
+#include "ArtText.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "Sauce.h"
 
 namespace doorkit {
 
@@ -410,14 +412,30 @@ void displayFile(std::string_view fileName, EmulationMode kind) {
         d.result = ResultCode::FileNotOpened;
         return;
     }
-    FileBytes file(fd, std::string(fileName));
     uint64_t size = uint64_t(info.st_size);
+    bool converted = false;
+    if (kind == EmulationMode::Avatar) {
+        // A 26 in AVATAR art may be a command's argument (a repeat count, a colour): the
+        // text ends at a whole trailer, not at the first Ctrl-Z, and CR and LF keep their rule.
+        if (auto sauce = platform::readSauce(fd)) size = sauce->offset;
+    } else {
+        platform::ArtText text;
+        if (!platform::measureArtText(fd, text)) {
+            int err = errno;
+            ::close(fd);
+            platform::runtimeError(platform::dosErrorNumber(err), "read " + std::string(fileName));
+        }
+        size = text.length;
+        converted = text.converted;
+    }
+    FileBytes file(fd, std::string(fileName));
     uint64_t read = 0;
     std::string carry;
     do {
         std::string chunk = std::move(carry);
         carry.clear();
         bool ended = false;
+        std::size_t lineEnd = 2;
         while (read < size && !ended && chunk.size() < ChunkLimit) {
             unsigned char byte;
             if (!file.next(byte)) {
@@ -427,12 +445,16 @@ void displayFile(std::string_view fileName, EmulationMode kind) {
             ++read;
             chunk += char(byte);
             std::size_t n = chunk.size();
-            if (n >= 2 && ((chunk[n - 2] == '\r' && chunk[n - 1] == '\n') || (chunk[n - 2] == '\n' && chunk[n - 1] == '\r')))
+            if (converted) {
+                ended = byte == '\n';
+                lineEnd = 1;
+            } else if (n >= 2 && ((chunk[n - 2] == '\r' && chunk[n - 1] == '\n') || (chunk[n - 2] == '\n' && chunk[n - 1] == '\r'))) {
                 ended = true;
+            }
             // The pair is the argument of an AVATAR command, not a line end.
             if (kind == EmulationMode::Avatar && n >= 4 && chunk[n - 4] == char(AvatarCommand)) ended = false;
         }
-        if (ended) chunk.resize(chunk.size() - 2);
+        if (ended) chunk.resize(chunk.size() - lineEnd);
         if (chunk.size() == ChunkLimit && kind != EmulationMode::Plain) {
             std::string tail = chunk.substr(TailStart);
             chunk.resize(TailStart);

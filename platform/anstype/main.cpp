@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AnsiConsole.h"
+#include "ArtText.h"
 #include "CommandLine.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
@@ -25,18 +26,6 @@
 namespace {
 
 enum class LineEnds { Guess, Dos, Unix };
-
-// No CR before the first Ctrl-Z (or the end): the file has Unix line ends. Reads the
-// file once and goes back to its start; a file that cannot go back keeps the DOS rule.
-bool hasUnixLineEnds(int fd) {
-    bool cr = false;
-    platform::readToCtrlZ(fd, [&](std::string_view text) {
-        cr = text.find('\r') != std::string_view::npos;
-        return !cr;
-    });
-    if (lseek(fd, 0, SEEK_SET) != 0) return false;
-    return !cr;
-}
 
 void show(std::string_view bytes, bool unixEnds, platform::AnsiConsole& console) {
     if (!unixEnds) {
@@ -54,7 +43,9 @@ void show(std::string_view bytes, bool unixEnds, platform::AnsiConsole& console)
 bool typeArt(const std::string& name, LineEnds ends, platform::AnsiConsole& console) {
     int fd = platform::openDos(name, O_RDONLY);
     if (fd < 0) return false;
-    bool unixEnds = ends == LineEnds::Unix || (ends == LineEnds::Guess && hasUnixLineEnds(fd));
+    platform::ArtText text;
+    // A file that cannot be measured keeps the DOS rule; reading it then says why.
+    bool unixEnds = ends == LineEnds::Unix || (ends == LineEnds::Guess && platform::measureArtText(fd, text) && text.converted);
     bool ok = platform::readToCtrlZ(fd, [&](std::string_view text) {
         show(text, unixEnds, console);
         return true;

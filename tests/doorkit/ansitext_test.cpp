@@ -2,10 +2,12 @@
 // chunks for both screens.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "SauceFixture.h"
 #include "ScratchDir.h"
 #include "door_testing.h"
 
@@ -14,6 +16,7 @@ using doorkit::testing::attributesOf;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
 using platform::HeadlessMachine;
+using saucefixture::Fields;
 namespace fs = std::filesystem;
 
 namespace {
@@ -238,25 +241,37 @@ TEST(DisplayFile, Chunks) {
     std::string escAtTheEdge(300, 'z');
     escAtTheEdge[254] = '\x1b';  // its "[" is beyond the chunk: not a sequence start there
     escAtTheEdge[255] = '[';
+    Fields withComments;
+    withComments.comments = {"drawn in 1996"};
+    const std::string trailer = saucefixture::trailer(Fields{});
     struct Case {
         const char* name;
         std::string bytes;
         EmulationMode kind;
         std::vector<size_t> sizes;
-        std::string sent;  // "" when the bytes themselves
+        std::optional<std::string> sent;  // none when the bytes themselves
     };
     const Case cases[] = {
-        {"lines ended by CR LF", "ab\r\ncd\r\n", EmulationMode::Ansi, {2, 2}, ""},
+        {"lines ended by CR LF", "ab\r\ncd\r\n", EmulationMode::Ansi, {2, 2}, {}},
         {"LF CR ends a line too", "ab\n\rcd", EmulationMode::Ansi, {2, 2}, "ab\r\ncd"},
-        {"a last line without a line end", "ab\r\ncd", EmulationMode::Ansi, {2, 2}, ""},
-        {"LF alone is a character", "ab\ncd", EmulationMode::Ansi, {5}, ""},
-        {"300 characters: 255 then 45", line300 + "\r\n", EmulationMode::Ansi, {255, 45}, ""},
-        {"ESC [ at 230 goes to the next chunk", escAt230 + "\r\n", EmulationMode::Ansi, {229, 71}, ""},
-        {"the carry is shown after the end", finalLong, EmulationMode::Ansi, {229, 26}, ""},
-        {"ESC whose [ is past the chunk cuts nothing", escAtTheEdge, EmulationMode::Ansi, {255, 45}, ""},
-        {"plain cuts nothing", escAt230, EmulationMode::Plain, {255, 45}, ""},
-        {"an empty file is one empty chunk", "", EmulationMode::Ansi, {0}, ""},
-        {"Ctrl-Z and what follows are shown", "a\x1a" "b", EmulationMode::Ansi, {3}, ""},
+        {"a last line without a line end", "ab\r\ncd", EmulationMode::Ansi, {2, 2}, {}},
+        {"LF alone is a character in art with CRs", "ab\ncd\r\n", EmulationMode::Ansi, {5}, {}},
+        {"300 characters: 255 then 45", line300 + "\r\n", EmulationMode::Ansi, {255, 45}, {}},
+        {"ESC [ at 230 goes to the next chunk", escAt230 + "\r\n", EmulationMode::Ansi, {229, 71}, {}},
+        {"the carry is shown after the end", finalLong, EmulationMode::Ansi, {229, 26}, {}},
+        {"ESC whose [ is past the chunk cuts nothing", escAtTheEdge, EmulationMode::Ansi, {255, 45}, {}},
+        {"plain cuts nothing", escAt230, EmulationMode::Plain, {255, 45}, {}},
+        {"an empty file is one empty chunk", "", EmulationMode::Ansi, {0}, {}},
+        {"the text ends at the first Ctrl-Z", "a\r\nb\x1a" "c\r\n", EmulationMode::Ansi, {1, 1}, "a\r\nb"},
+        {"a lone Ctrl-Z", "\x1a", EmulationMode::Ansi, {0}, ""},
+        {"a trailer is neither shown nor sent", "ab\r\n" + trailer, EmulationMode::Ansi, {2}, "ab\r\n"},
+        {"converted art: each LF a line end, CR LF to the caller", "ab\ncd\n\nef", EmulationMode::Ansi,
+         {2, 2, 0, 2}, "ab\r\ncd\r\n\r\nef"},
+        {"converted art with a trailer", "ab\ncd\n" + saucefixture::trailer(withComments), EmulationMode::Ansi,
+         {2, 2}, "ab\r\ncd\r\n"},
+        {"a CR after the Ctrl-Z does not count", "ab\ncd\x1a\r\n", EmulationMode::Ansi, {2, 2}, "ab\r\ncd"},
+        {"a long converted line", line300 + "\n", EmulationMode::Ansi, {255, 45}, line300 + "\r\n"},
+        {"plain converted text", "ab\ncd", EmulationMode::Plain, {2, 2}, "ab\r\ncd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +279,7 @@ TEST(DisplayFile, Chunks) {
         std::string sent;
         auto chunks = chunksOf(m, c.bytes, c.kind, c.kind == EmulationMode::Plain ? EmulationMode::Ansi : c.kind, &sent);
         EXPECT_EQ(sizes(chunks), c.sizes);
-        EXPECT_EQ(sent, c.sent.empty() ? c.bytes : c.sent);
+        EXPECT_EQ(sent, c.sent.value_or(c.bytes));
     }
 }
 
@@ -273,22 +288,26 @@ TEST(DisplayFile, AvatarChunks) {
     escAt230.replace(229, 2, "\x16\x08");
     std::string notACommand(300, 'x');
     notACommand.replace(229, 2, "\x16\x09");
+    const std::string repeat26 = "\x19*\x1a" "ab\r\n";  // 26 asterisks
     struct Case {
         const char* name;
         std::string bytes;
         std::vector<size_t> sizes;
+        std::optional<std::string> sent;
     };
     const Case cases[] = {
-        {"a position of row 13 column 10 is no line end", "ab\x16\x08\r\ncd\r\n", {8}},
-        {"22 and a command byte go to the next chunk", escAt230, {229, 71}},
-        {"22 with a byte above 8 cuts nothing", notACommand, {255, 45}},
+        {"a position of row 13 column 10 is no line end", "ab\x16\x08\r\ncd\r\n", {8}, {}},
+        {"22 and a command byte go to the next chunk", escAt230, {229, 71}, {}},
+        {"22 with a byte above 8 cuts nothing", notACommand, {255, 45}, {}},
+        {"a 26 as a count is no end; the trailer is", repeat26 + saucefixture::trailer(Fields{}), {5}, repeat26},
+        {"LF alone stays a character", "ab\ncd", {5}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HeadlessMachine m;
         std::string sent;
         EXPECT_EQ(sizes(chunksOf(m, c.bytes, EmulationMode::Avatar, EmulationMode::Avatar, &sent)), c.sizes);
-        EXPECT_EQ(sent, c.bytes);
+        EXPECT_EQ(sent, c.sent.value_or(c.bytes));
     }
 }
 
@@ -306,6 +325,17 @@ TEST(DisplayFile, BothScreens) {
     EXPECT_EQ(s.rowText(20).substr(69), "far");
     EXPECT_EQ(s.cursorX(), 73) << "no line end after the last line";
     EXPECT_EQ(sent, art);
+}
+
+TEST(DisplayFile, ConvertedArtAndItsTrailerOnTheLocalScreen) {
+    HeadlessMachine m;
+    Fields f;
+    f.title = "SHOULD NOT SHOW";
+    chunksOf(m, esc("1;33m") + "top\n  next\n" + saucefixture::trailer(f), EmulationMode::Ansi, EmulationMode::Ansi);
+    const platform::Screen& s = m.screen();
+    EXPECT_EQ(s.dumpText(), "top\n  next\n" + std::string(23, '\n'));
+    EXPECT_EQ(s.cursorX(), 1);
+    EXPECT_EQ(s.cursorY(), 3);
 }
 
 TEST(DisplayFile, LongLineCutAtASequenceIsDrawnWhole) {

@@ -1,0 +1,30 @@
+#include "ArtText.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "DosFiles.h"
+
+namespace platform {
+
+ArtText measureArtText(std::string_view bytes) {
+    std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+    return {text.size(), text.find('\r') == std::string_view::npos};
+}
+
+bool measureArtText(int fd, ArtText& text) {
+    off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0) return false;
+    text = {0, true};
+    bool ok = readToCtrlZ(fd, [&](std::string_view piece) {
+        ArtText part = measureArtText(piece);
+        text.length += part.length;
+        text.converted = text.converted && part.converted;
+        return true;
+    });
+    if (!ok) return false;
+    return ::lseek(fd, start, SEEK_SET) == start;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// The text of an art file as DOS read it: it ends at the first Ctrl-Z (what follows, a
+// SAUCE trailer say, is not text). Art with no CR in its text was converted to Unix line
+// ends (by a version control system, say): each of its LFs is a line end, where DOS moved
+// a bare LF down without going back to the first column. Every reader of art takes its
+// line ends by this one rule.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+struct ArtText {
+    uint64_t length = 0;     // bytes before the first Ctrl-Z, or all of them
+    bool converted = false;  // no CR among them: each LF is a line end
+};
+
+// The rule on bytes in memory.
+ArtText measureArtText(std::string_view bytes);
+// The rule on the file fd from where it stands; reads it to the text's end and goes back
+// there. False with errno set when it cannot read it or go back.
+bool measureArtText(int fd, ArtText& text);
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "ArtText.h"
+#include "ScratchDir.h"
+
+using namespace platform;
+
+TEST(ArtText, TextEndsAtTheFirstCtrlZAndHasUnixLineEndsWithoutACr) {
+    const std::string big(70000, 'x');  // past one read of the file
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t length;
+        bool converted;
+    };
+    const Case cases[] = {
+        {"DOS line ends", "a\r\nb\r\n", 6, false},
+        {"Unix line ends", "a\nb\n", 4, true},
+        {"a lone CR is DOS art", "a\rb\n", 4, false},
+        {"a CR after the Ctrl-Z does not count", "a\nb\x1a\r\n", 3, true},
+        {"the first Ctrl-Z ends it", "a\x1a" "b\x1a", 1, true},
+        {"empty", "", 0, true},
+        {"a CR far into the file", big + "\r\n", 70002, false},
+        {"a Ctrl-Z far into the file", big + "\n\x1a\r\n", 70001, true},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArtText t = measureArtText(c.bytes);
+        EXPECT_EQ(t.length, c.length);
+        EXPECT_EQ(t.converted, c.converted);
+
+        // From a file, from where it stands, which it goes back to.
+        ScratchDir::write("A.ANS", "\r\n" + c.bytes);
+        int fd = ::open("A.ANS", O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, 2, SEEK_SET), 2);
+        ArtText f;
+        EXPECT_TRUE(measureArtText(fd, f));
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 2);
+        ::close(fd);
+        EXPECT_EQ(f.length, c.length);
+        EXPECT_EQ(f.converted, c.converted);
+    }
+}
+
+TEST(ArtText, AFileThatCannotBeReadSaysSo) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ArtText t;
+    EXPECT_FALSE(measureArtText(fds[0], t));  // a pipe cannot go back
+    EXPECT_EQ(errno, ESPIPE);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
