@@ -6,7 +6,7 @@ set(kit_fuzz_sources
 list(TRANSFORM kit_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/doorkit/)
 set(platform_fuzz_sources
   Cp437.cpp DosFiles.cpp ErrorReport.cpp HeadlessMachine.cpp HostMachine.cpp Keyboard.cpp Machine.cpp Screen.cpp
-  TempFiles.cpp Terminal.cpp AnsiConsole.cpp)
+  TempFiles.cpp Terminal.cpp AnsiConsole.cpp ArtText.cpp Sauce.cpp)
 list(TRANSFORM platform_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/platform/)
 foreach(kind ansi avatar)
   kit_fuzz(doorkit_${kind}_fuzz LABEL doorkit
