@@ -1,7 +1,6 @@
 #include "PackReader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,101 +147,28 @@ PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& cons
 
 namespace {
 
-// The pack's bytes [at, at + length) mapped, when every page of them is in memory already:
-// they are then unscrambled straight from the page cache, which saves the copy a read
-// makes. Anything else (the system cannot map the file, or a page would come from the
-// disk, where a read error would be a signal instead of an error number) is left to read().
-struct MappedBytes {
-    void* map = MAP_FAILED;
-    size_t mapLength = 0;
-    const uint8_t* bytes = nullptr;
-    MappedBytes(int fd, int64_t at, size_t length) {
-        static const int64_t page = ::sysconf(_SC_PAGESIZE);
-        const int64_t start = at / page * page;
-        mapLength = static_cast<size_t>(at - start) + length;
-        map = ::mmap(nullptr, mapLength, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(start));
-        if (map == MAP_FAILED) return;
-        unsigned char resident[BlockSize / 4096 + 2];
-        const size_t pages = (mapLength + static_cast<size_t>(page) - 1) / static_cast<size_t>(page);
-        bool all = pages <= sizeof resident && ::mincore(map, mapLength, resident) == 0;
-        for (size_t i = 0; all && i < pages; ++i) all = (resident[i] & 1) != 0;
-        if (!all) {
-            ::munmap(map, mapLength);
-            map = MAP_FAILED;
-            return;
-        }
-        bytes = static_cast<const uint8_t*>(map) + (at - start);
-    }
-    ~MappedBytes() {
-        if (map != MAP_FAILED) ::munmap(map, mapLength);
-    }
-    MappedBytes(const MappedBytes&) = delete;
-    MappedBytes& operator=(const MappedBytes&) = delete;
-};
-
-}  // namespace
-
-PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer) {
-    // Each block is mapped or seeks for itself.
-    if (!readable(pack, record)) return PackResult::PackCorrupt;
-    if (pack.block.size() != BlockSize) pack.block.assign(BlockSize, 0);
-    uint8_t* const block = pack.block.data();
-    const int64_t size = packRecord(pack, record).dataSize;
-    const int64_t start = pack.dataStart + packRecord(pack, record).dataOffset;
-    struct stat st {};
-    const int64_t fileSize = ::fstat(pack.fd, &st) == 0 ? st.st_size : 0;
-    int64_t pos = 0;
-    do {
-        size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(BlockSize), size - pos));
-        ssize_t got = -1;
-        // Only a block the file holds whole is mapped; a cut one is read, up to the cut.
-        if (length > 0 && start + pos + static_cast<int64_t>(length) <= fileSize) {
-            MappedBytes mapped(pack.fd, start + pos, length);
-            if (mapped.bytes) {
-                unscrambleChunksInto(block, mapped.bytes, length, pack.keyText);
-                got = static_cast<ssize_t>(length);
-            }
-        }
-        if (got < 0) {
-            if (::lseek(pack.fd, static_cast<off_t>(start + pos), SEEK_SET) < 0) return systemFailure(pack);
-            got = readFully(pack.fd, block, length);
-            if (got < 0) return systemFailure(pack);
-            unscrambleChunks(std::span(block, static_cast<size_t>(got)), pack.keyText);
-        }
-        pos += got;
-        // A cut inside a chunk: that chunk is not handed on, the whole ones before it are.
-        size_t whole = static_cast<size_t>(got) == length ? length : static_cast<size_t>(got) / ChunkSize * ChunkSize;
-        if (whole > 0 || length == 0) consumer(block, whole);
-        if (static_cast<size_t>(got) < length) return PackResult::PackCorrupt;
-    } while (pos < size);
-    return PackResult::Ok;
-}
-
-namespace {
-
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
-void applyStream(uint8_t* out, const uint8_t* in, const uint8_t* stream, size_t n, bool add) {
+template <bool Add>
+void applyStream(uint8_t* data, const uint8_t* stream, size_t n) {
     // Sixteen bytes at a time: the plain loop is not vectorised at -O2.
     size_t j = 0;
     for (; j + 16 <= n; j += 16) {
         Bytes16 a, k;
-        std::memcpy(&a, in + j, 16);
+        std::memcpy(&a, data + j, 16);
         std::memcpy(&k, stream + j, 16);
-        a = add ? a + k : a - k;
-        std::memcpy(out + j, &a, 16);
+        a = Add ? a + k : a - k;
+        std::memcpy(data + j, &a, 16);
     }
-    for (; j < n; ++j) out[j] = static_cast<uint8_t>(add ? in[j] + stream[j] : in[j] - stream[j]);
+    for (; j < n; ++j) data[j] = static_cast<uint8_t>(Add ? data[j] + stream[j] : data[j] - stream[j]);
 }
 
 // Adds (scrambling) or subtracts (unscrambling) the key, its position starting at the
-// buffer's first byte and again every `restart` bytes.
-void applyKey(uint8_t* out, const uint8_t* in, size_t n, std::string_view keyText, bool add, size_t restart) {
+// buffer's first byte.
+template <bool Add>
+void applyKey(std::span<uint8_t> buffer, std::string_view keyText) {
     const size_t keyLength = keyText.size();
-    if (keyLength == 0) {
-        if (out != in) std::memcpy(out, in, n);
-        return;
-    }
+    if (keyLength == 0) return;
     // The key laid out over whole key periods once, so that the loop runs over plain
     // arrays the compiler can vectorise.
     uint8_t stream[ChunkSize];
@@ -254,30 +180,57 @@ void applyKey(uint8_t* out, const uint8_t* in, size_t n, std::string_view keyTex
         std::memcpy(stream + filled, stream, more);
         filled += more;
     }
-    for (size_t chunk = 0; chunk < n; chunk += restart) {
-        const size_t chunkEnd = std::min(n, chunk + restart);
-        for (size_t done = chunk; done < chunkEnd; done += period)
-            applyStream(out + done, in + done, stream, std::min(chunkEnd - done, period), add);
-    }
+    for (size_t done = 0; done < buffer.size(); done += period)
+        applyStream<Add>(buffer.data() + done, stream, std::min(buffer.size() - done, period));
 }
+
+// The key over one chunk's positions: every chunk starts again at the key's first byte,
+// so each chunk of a block is one pass against the same bytes.
+class ChunkKey {
+public:
+    explicit ChunkKey(std::string_view keyText) : none_(keyText.empty()) {
+        for (size_t j = 0; !none_ && j < ChunkSize; ++j) bytes_[j] = static_cast<uint8_t>(keyText[j % keyText.size()]);
+    }
+    void unscramble(uint8_t* data, size_t n) const {
+        if (none_) return;
+        for (size_t at = 0; at < n; at += ChunkSize)
+            applyStream<false>(data + at, bytes_.data(), std::min(ChunkSize, n - at));
+    }
+
+private:
+    bool none_;
+    std::array<uint8_t, ChunkSize> bytes_{};
+};
 
 }  // namespace
 
-void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) {
-    applyKey(buffer.data(), buffer.data(), buffer.size(), keyText, false, buffer.size());
+PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer) {
+    if (!readable(pack, record)) return PackResult::PackCorrupt;
+    if (pack.block.size() != BlockSize) pack.block.assign(BlockSize, 0);
+    uint8_t* const block = pack.block.data();
+    const int64_t size = packRecord(pack, record).dataSize;
+    if (::lseek(pack.fd, static_cast<off_t>(pack.dataStart + packRecord(pack, record).dataOffset), SEEK_SET) < 0)
+        return systemFailure(pack);
+    // Read, unscrambled in place and handed on while the block is still in the cache.
+    const ChunkKey key(pack.keyText);
+    int64_t pos = 0;
+    do {
+        size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(BlockSize), size - pos));
+        ssize_t got = readFully(pack.fd, block, length);
+        if (got < 0) return systemFailure(pack);
+        pos += got;
+        // A cut inside a chunk: that chunk is not handed on, the whole ones before it are.
+        size_t whole = static_cast<size_t>(got) == length ? length : static_cast<size_t>(got) / ChunkSize * ChunkSize;
+        key.unscramble(block, whole);
+        if (whole > 0 || length == 0) consumer(block, whole);
+        if (static_cast<size_t>(got) < length) return PackResult::PackCorrupt;
+    } while (pos < size);
+    return PackResult::Ok;
 }
 
-void unscrambleChunks(std::span<uint8_t> buffer, std::string_view keyText) {
-    applyKey(buffer.data(), buffer.data(), buffer.size(), keyText, false, ChunkSize);
-}
+void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) { applyKey<false>(buffer, keyText); }
 
-void unscrambleChunksInto(uint8_t* out, const uint8_t* in, size_t n, std::string_view keyText) {
-    applyKey(out, in, n, keyText, false, ChunkSize);
-}
-
-void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) {
-    applyKey(buffer.data(), buffer.data(), buffer.size(), keyText, true, buffer.size());
-}
+void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText) { applyKey<true>(buffer, keyText); }
 
 void closePack(PackReader& pack) {
     if (pack.fd >= 0) ::close(pack.fd);

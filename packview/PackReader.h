@@ -23,7 +23,7 @@ inline constexpr size_t RecordSize = 19;
 inline constexpr uint8_t Delimiter = 0x1A;
 // Decompiling reads this much at a time, in whole chunks: one read and one write per
 // block instead of per chunk, and the same memory for any entry size.
-inline constexpr size_t BlockSize = 256 * ChunkSize;
+inline constexpr size_t BlockSize = 64 * ChunkSize;
 
 struct PackEntry {
     uint8_t nameLength = 0;  // used characters of name; a larger value means all 8
@@ -85,10 +85,6 @@ PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& cons
 PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer);
 // The key position starts again at the buffer's first byte on every call.
 void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText);
-// The buffer as chunks of ChunkSize (the last may be shorter), each unscrambled alone.
-void unscrambleChunks(std::span<uint8_t> buffer, std::string_view keyText);
-// The same from n bytes at in to out.
-void unscrambleChunksInto(uint8_t* out, const uint8_t* in, size_t n, std::string_view keyText);
 // Its inverse, for the pack compiler: byte j becomes (byte + K[j mod L]) mod 256.
 void scrambleChunk(std::span<uint8_t> buffer, std::string_view keyText);
 void closePack(PackReader& pack);
