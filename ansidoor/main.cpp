@@ -1,4 +1,4 @@
-// ANSIDOOR: without arguments the local door; with a board's DOOR32.SYS the door of the
+// ANSIDOOR: without arguments the local door; with a board's drop file the door of the
 // caller it names, and with a port after it connected back to the board on that port.
 #include <cstdio>
 #include <string>
@@ -11,9 +11,10 @@
 namespace {
 
 const char* usageText =
-    "usage: ansidoor                    the local viewer of this folder's .ANS screens\n"
-    "       ansidoor DOOR32.SYS [PORT]  the door for the board's caller named in the drop\n"
-    "                                   file; with PORT, connected to 127.0.0.1:PORT\n";
+    "usage: ansidoor                  the local viewer of this folder's .ANS screens\n"
+    "       ansidoor DROPFILE [PORT]  the door for the board's caller named in the drop\n"
+    "                                 file (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF); with\n"
+    "                                 PORT, connected to 127.0.0.1:PORT\n";
 
 int usage() {
     std::fputs(usageText, stderr);

@@ -3,7 +3,7 @@
 // in colour, echoes what they type, and ends on Esc.
 //
 //   DOOR_COM1=telnet:3 exampledoor 1 38400 [name]
-//   exampledoor -d DOOR32.SYS [PORT]        (the board's drop file names the caller)
+//   exampledoor -d DROPFILE [PORT]          (the board's drop file names the caller)
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -57,11 +57,12 @@ bool parseNumber(std::string_view text, int32_t& value) {
 
 const char* usageText =
     "usage: exampledoor PORT SPEED [NAME]\n"
-    "       exampledoor -d DOOR32.SYS [PORT]\n"
+    "       exampledoor -d DROPFILE [PORT]\n"
     "  PORT   the caller's port, 1 for COM1: its channel is set in DOOR_COM1\n"
     "         (a device path, socket:N, telnet:N or stdio)\n"
     "  SPEED  the caller's speed, shown on the status line; 0 for a local door\n"
-    "  -d     the caller named in a board's drop file, on the connection it names\n"
+    "  -d     the caller named in a board's drop file (DOOR32.SYS, DOOR.SYS or\n"
+    "         DORINFOn.DEF), on the connection it names\n"
     "         (with PORT: connected back to the board on 127.0.0.1:PORT)\n";
 
 }  // namespace

@@ -1,9 +1,11 @@
-// DOOR32.SYS as boards write it: its fields, its faults, and the channel it leads to.
+// Drop files as boards write them (DOOR32.SYS, DOOR.SYS, DORINFO#.DEF): their fields, their
+// faults, and the channel they lead to.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -100,31 +102,219 @@ TEST(DropFile, Faults) {
     }
 }
 
+// Lines as the boards' documents lay them out, joined with CR LF.
+std::string crlf(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* l : lines) text += std::string(l) + "\r\n";
+    return text;
+}
+
+// The 52 lines of the long form; the short form is its first 21.
+std::vector<const char*> doorSysLines() {
+    return {"COM2:", "19200", "8", "4", "38400", "Y", "N", "Y", "Y", "Ann Caller", "Harbour Town", "555 0100",
+            "555 0101", "", "100", "12", "12/30/26", "2700", "45", "GR", "24", "N", "1,2", "1", "01/01/99", "42",
+            "Z", "0", "0", "0", "999999", "01/01/70", "C:\\BBS\\MAIN", "C:\\BBS\\GEN", "Sysop", "annie",
+            "00:00", "Y", "N", "Y", "7", "0", "01/01/99", "12:00", "12:30", "32768", "0", "0", "0", "", "0", "0"};
+}
+
+std::string doorSys(std::size_t count, std::initializer_list<std::pair<std::size_t, const char*>> changed = {}) {
+    std::vector<const char*> lines = doorSysLines();
+    for (auto [line, value] : changed) lines[line - 1] = value;
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += std::string(lines[i]) + "\r\n";
+    return text;
+}
+
+const std::string dorInfo = crlf({"Harbour BBS", "Sam", "Sysop", "COM1", "2400 BAUD,N,8,1", " 0", "Ann", "Caller",
+                                  "Harbour Town", "1", "100", "45", "-1"});
+
+TEST(DropFile, OlderFormatsFields) {
+    struct Case {
+        const char* name;
+        DropFormat format;
+        std::string text;
+        CommType comm;
+        int32_t port, speed;
+        const char* real;
+        int32_t minutes, seconds;
+        EmulationMode emulation;
+        int32_t node, rows;
+    };
+    const auto Ansi = EmulationMode::Ansi, Plain = EmulationMode::Plain;
+    const Case cases[] = {
+        {"DOOR.SYS, 52 lines", DropFormat::DoorSys, doorSys(52), CommType::Serial, 2, 19200, "Ann Caller", 45, 2700,
+         Ansi, 4, 24},
+        {"DOOR.SYS, the short form", DropFormat::DoorSys, doorSys(20), CommType::Serial, 2, 19200, "Ann Caller", 45,
+         2700, Ansi, 4, 0},
+        {"DOOR.SYS, a local caller in ASCII, LF ends, any case", DropFormat::DoorSys,
+         "com0:\n0\n8\n1\nY\nY\nY\nY\nY\n Bo Local \nX\nX\nX\nX\n1\n1\nX\n600\n10\nng\n25\n", CommType::Local, 1, 0,
+         "Bo Local", 10, 600, Plain, 1, 25},
+        {"DOOR.SYS, minutes only", DropFormat::DoorSys, doorSys(21, {{1, "COM1"}, {18, ""}, {20, "7E"}}),
+         CommType::Serial, 1, 19200, "Ann Caller", 45, -1, Plain, 4, 24},
+        {"DOOR.SYS, seconds only", DropFormat::DoorSys, doorSys(21, {{18, "150"}, {19, " "}}), CommType::Serial, 2,
+         19200, "Ann Caller", 2, 150, Ansi, 4, 24},
+        {"DORINFO#.DEF", DropFormat::DorInfo, dorInfo, CommType::Serial, 1, 2400, "Ann Caller", 45, -1, Ansi, 7, 0},
+        {"DORINFO#.DEF, local, AVATAR, one name, speed alone", DropFormat::DorInfo,
+         crlf({"B", "S", "O", "COM0", "0", "0", "Bo", "", "X", "2", "1", "5", "0"}), CommType::Local, 1, 0, "Bo", 5, -1,
+         EmulationMode::Avatar, 7, 0},
+        {"DORINFO#.DEF, ASCII, speed and comma", DropFormat::DorInfo,
+         crlf({"B", "S", "O", "com3", "38400,N,8,1", "0", "Al", "Bo", "X", "0", "1", "0", "0"}), CommType::Serial, 3,
+         38400, "Al Bo", 0, -1, Plain, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFile d;
+        d.nodeNumber = 7;  // the name's, which only DORINFO#.DEF keeps
+        std::string error;
+        ASSERT_TRUE(parseDropFile(c.text, c.format, d, error)) << error;
+        EXPECT_EQ(d.commType, c.comm);
+        EXPECT_EQ(d.handle, -1) << "neither format names a descriptor";
+        EXPECT_EQ(d.comPort, c.port);
+        EXPECT_EQ(d.baudRate, c.speed);
+        EXPECT_EQ(d.realName, c.real);
+        EXPECT_EQ(d.alias, c.real);
+        EXPECT_EQ(d.minutesLeft, c.minutes);
+        EXPECT_EQ(d.secondsLeft, c.seconds);
+        EXPECT_EQ(d.emulation, c.emulation);
+        EXPECT_EQ(d.nodeNumber, c.node);
+        EXPECT_EQ(d.screenLength, c.rows);
+    }
+    DropFile d;
+    std::string error;
+    ASSERT_TRUE(parseDropFile(dorInfo, DropFormat::DorInfo, d, error));
+    EXPECT_EQ(d.boardName, "Harbour BBS");
+}
+
+TEST(DropFile, OlderFormatsFaults) {
+    auto dorInfoWith = [](std::size_t line, const char* value) {
+        std::vector<std::string> lines = {"B", "S", "O", "COM1", "2400 BAUD,N,8,1", "0", "Ann", "C",
+                                          "X", "1", "1", "45", "-1"};
+        lines[line - 1] = value;
+        std::string text;
+        for (auto& l : lines) text += l + "\r\n";
+        return text;
+    };
+    const struct {
+        DropFormat format;
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {DropFormat::DoorSys, "", "empty; a DOOR.SYS has at least 20 lines"},
+        {DropFormat::DoorSys, doorSys(19), "ends after line 19 (minutes left); a DOOR.SYS has at least 20 lines"},
+        {DropFormat::DoorSys, doorSys(52, {{1, "COM"}}),
+         "line 1 (port): \"COM\" is not a port (COM0: for a local caller, COM1: and on)"},
+        {DropFormat::DoorSys, doorSys(52, {{1, "1"}}),
+         "line 1 (port): \"1\" is not a port (COM0: for a local caller, COM1: and on)"},
+        {DropFormat::DoorSys, doorSys(52, {{1, "COM-1:"}}),
+         "line 1 (port): \"COM-1:\" is not a port (COM0: for a local caller, COM1: and on)"},
+        {DropFormat::DoorSys, doorSys(52, {{2, "fast"}}), "line 2 (speed): \"fast\" is not a speed"},
+        {DropFormat::DoorSys, doorSys(52, {{4, "300"}}), "line 4 (node number): \"300\" is not a node number (0 to 255)"},
+        {DropFormat::DoorSys, doorSys(52, {{18, "-5"}}), "line 18 (seconds left): \"-5\" is not a count of seconds"},
+        {DropFormat::DoorSys, doorSys(52, {{19, "1h"}}), "line 19 (minutes left): \"1h\" is not a count of minutes"},
+        {DropFormat::DoorSys, doorSys(52, {{18, ""}, {19, ""}}),
+         "line 19 (minutes left): \"\" is empty, and so are the seconds left on line 18"},
+        {DropFormat::DoorSys, doorSys(52, {{20, "RIP"}}),
+         "line 20 (graphics mode): \"RIP\" is not GR (ANSI), NG (ASCII) or 7E (ASCII, 7 bits)"},
+        {DropFormat::DoorSys, doorSys(52, {{21, "tall"}}),
+         "line 21 (screen length): \"tall\" is not a count of rows (0 to 255)"},
+        {DropFormat::DorInfo, dorInfo.substr(0, dorInfo.size() - 4),
+         "ends after line 12 (minutes left); a DORINFO#.DEF has 13 lines"},
+        {DropFormat::DorInfo, dorInfoWith(4, "COM1:x"),
+         "line 4 (port): \"COM1:x\" is not a port (COM0 for a local caller, COM1 and on)"},
+        {DropFormat::DorInfo, dorInfoWith(5, "BAUD 2400"),
+         "line 5 (speed): \"BAUD 2400\" does not begin with a speed (as in 2400 BAUD,N,8,1)"},
+        {DropFormat::DorInfo, dorInfoWith(5, "2400BAUD"),
+         "line 5 (speed): \"2400BAUD\" does not begin with a speed (as in 2400 BAUD,N,8,1)"},
+        {DropFormat::DorInfo, dorInfoWith(10, "3"), "line 10 (graphics mode): \"3\" is not 0 (ASCII), 1 (ANSI) or 2 (AVATAR)"},
+        {DropFormat::DorInfo, dorInfoWith(12, "\x1b[2J"), "line 12 (minutes left): \"?[2J\" is not a count of minutes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        DropFile d;
+        d.realName = "untouched";
+        std::string error;
+        EXPECT_FALSE(parseDropFile(c.text, c.format, d, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(d.realName, "untouched");
+    }
+}
+
+TEST(DropFile, FormatByName) {
+    const struct {
+        const char* path;
+        bool known;
+        DropFormat format;
+        int32_t node;
+    } cases[] = {
+        {"DOOR32.SYS", true, DropFormat::Door32, 0},
+        {"/bbs/node1/door32.sys", true, DropFormat::Door32, 0},
+        {"Door.Sys", true, DropFormat::DoorSys, 0},
+        {"DORINFO1.DEF", true, DropFormat::DorInfo, 1},
+        {"dorinfo9.def", true, DropFormat::DorInfo, 9},
+        {"DORINFO.DEF", true, DropFormat::DorInfo, 1},
+        {"/n/DORINFO12.DEF", true, DropFormat::DorInfo, 12},
+        {"DORINFO0.DEF", false, {}, 0},
+        {"DORINFO01.DEF", false, {}, 0},
+        {"DORINFO256.DEF", false, {}, 0},
+        {"DORINFOx.DEF", false, {}, 0},
+        {"DOOR32.SYS.bak", false, {}, 0},
+        {"/DOOR.SYS/x", false, {}, 0},
+        {"CHAIN.TXT", false, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        DropFormat format = DropFormat::Door32;
+        int32_t node = -1;
+        EXPECT_EQ(dropFormatOfName(c.path, format, node), c.known);
+        if (!c.known) continue;
+        EXPECT_EQ(format, c.format);
+        EXPECT_EQ(node, c.node);
+    }
+}
+
 TEST(DropFile, ReadingTheFile) {
     ScratchDir dir(ScratchDir::Stay);
     const std::string path = (dir / "DOOR32.SYS").string();
     std::ofstream(path, std::ios::binary) << good;
-    const std::string fifo = (dir / "fifo").string();
+    std::filesystem::create_directory(dir / "fifo");
+    std::filesystem::create_directory(dir / "DOOR.SYS");
+    const std::string fifo = (dir / "fifo" / "DOOR32.SYS").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string big = (dir / "BIG.SYS").string();
+    for (const char* sub : {"big", "broken", "old", "node"}) std::filesystem::create_directory(dir / sub);
+    const std::string big = (dir / "big" / "DOOR32.SYS").string();
     std::ofstream(big, std::ios::binary) << good << std::string(70000, 'x');
-    const std::string broken = (dir / "BROKEN.SYS").string();
-    std::ofstream(broken, std::ios::binary) << "2\r\nseven\r\n";
+    const std::string broken = (dir / "broken" / "DOOR.SYS").string();
+    std::ofstream(broken, std::ios::binary) << doorSys(52, {{20, "ANSI"}});
+    const std::string other = (dir / "CALLER.SYS").string();
+    std::ofstream(other, std::ios::binary) << good;
 
     DropFile d;
     std::string error;
     ASSERT_TRUE(readDropFile(path, d, error)) << error;
     EXPECT_EQ(d.alias, "annie");
 
+    // The name picks the layout; a DORINFOn.DEF's node is the one in its name.
+    const std::string doorSysPath = (dir / "old" / "door.sys").string();
+    std::ofstream(doorSysPath, std::ios::binary) << doorSys(52);
+    ASSERT_TRUE(readDropFile(doorSysPath, d, error)) << error;
+    EXPECT_EQ(d.realName, "Ann Caller");
+    EXPECT_EQ(d.nodeNumber, 4);
+    const std::string dorInfoPath = (dir / "node" / "DORINFO3.DEF").string();
+    std::ofstream(dorInfoPath, std::ios::binary) << dorInfo;
+    ASSERT_TRUE(readDropFile(dorInfoPath, d, error)) << error;
+    EXPECT_EQ(d.realName, "Ann Caller");
+    EXPECT_EQ(d.nodeNumber, 3);
+
     const struct {
         std::string path;
         std::string error;
     } cases[] = {
-        {(dir / "MISSING.SYS").string(), ": No such file or directory"},
-        {dir.path(), ": is a directory"},
-        {fifo, ": is not a regular file"},  // and no wait for a writer
-        {big, ": too large for a DOOR32.SYS"},
-        {broken, ": ends after line 2 (comm handle); a DOOR32.SYS has 11 lines"},
+        {(dir / "old" / "DORINFO1.DEF").string(), ": No such file or directory"},
+        {(dir / "DOOR.SYS").string(), ": is a directory"},
+        {(dir / "fifo" / "DOOR32.SYS").string(), ": is not a regular file"},  // and no wait for a writer
+        {big, ": too large for a drop file"},
+        {broken, ": line 20 (graphics mode): \"ANSI\" is not GR (ANSI), NG (ASCII) or 7E (ASCII, 7 bits)"},
+        {other, ": not a name the door reads (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF to DORINFO9.DEF, DORINFOn.DEF)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -197,6 +387,22 @@ TEST(DropFile, OpensTheDoorForTheCaller) {
             EXPECT_EQ(fakeChannel().openedPorts.size(), c.channel.empty() ? 0u : 1u);
         });
     }
+}
+
+// A DOOR.SYS caller on COM2 with both counts: the port is the one opened, the seconds win.
+TEST(DropFile, OpensTheDoorOnTheFilesPortWithItsSeconds) {
+    DropFile d;
+    std::string error;
+    ASSERT_TRUE(parseDropFile(doorSys(52, {{18, "2710"}}), DropFormat::DoorSys, d, error)) << error;
+    platform::HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        initDoorFromDropFile(d, dropFileChannel(d), 25);
+        EXPECT_EQ(door().comPort, 2);
+        EXPECT_EQ(fakeChannel().openedPorts, std::vector<int>{2});
+        EXPECT_EQ(door().timeLeft, 2710);
+        EXPECT_EQ(door().userName, "Ann Caller");
+        EXPECT_EQ(door().baudRate, 19200);
+    });
 }
 
 }  // namespace

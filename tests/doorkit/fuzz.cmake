@@ -22,5 +22,6 @@ kit_fuzz(doorkit_dropfile_fuzz LABEL doorkit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dropfile_fuzz.cpp ${kit_fuzz_sources} ${platform_fuzz_sources}
   INCLUDES ${CMAKE_SOURCE_DIR}/doorkit ${CMAKE_SOURCE_DIR}/platform
   LIBS -lutil
-  SEEDS ${CMAKE_CURRENT_LIST_DIR}/dropfile_seed.sys
+  SEEDS ${CMAKE_CURRENT_LIST_DIR}/dropfile_seed.sys ${CMAKE_CURRENT_LIST_DIR}/dropfile_seed_door.sys
+        ${CMAKE_CURRENT_LIST_DIR}/dropfile_seed_dorinfo1.def
   ARGS -max_len=2000)
