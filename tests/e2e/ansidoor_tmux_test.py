@@ -2,8 +2,9 @@
 """ansidoor as its users meet it, inside tmux: the local door in a folder of real art, and
 a board's caller reached through a DOOR32.SYS in the three ways boards hand one over (a
 telnet socket inherited by number, the caller on the door's standard input and output,
-and a port of the board's to connect back to). Checks what each screen shows, in which
-colours, the exit code, and that the terminal is left as it was found.
+and a port of the board's to connect back to), and through a DOOR.SYS and a DORINFO1.DEF
+too. Checks what each screen shows, in which colours, the operator's screen at 80x25 and
+80x24, the exit code, and that the terminal is left as it was found.
 
     ansidoor_tmux_test.py ANSIDOOR SHARED_ART_DIR EXAMPLE_SCREENS_DIR
 """
@@ -16,8 +17,8 @@ import time
 
 # The shared pane helper, without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
-from tmux_kit import (Pane, check, colour_of, free_port, listening, quote, summary, wait_until,  # noqa: E402
-                      written_whole, xterm)
+from tmux_kit import (Pane, check, colour_of, free_port, listening, quote, read_when_there, summary,  # noqa: E402
+                      wait_until, written_whole, xterm)
 
 ANSIDOOR = os.path.abspath(sys.argv[1])
 ART = os.path.abspath(sys.argv[2])
@@ -258,6 +259,49 @@ def run_board_caller(work, where, door, caller):
         check("* Lost Carrier!" in door.text(), "%s: the lost carrier shown locally" % where)
 
 
+# The same caller in each layout a board may write, on a port and so on stdio.
+DROP_FILES = {
+    "DOOR32.SYS": ["2", "-1", "38400", "Test Board 1.0", "7", "Ann Caller", "annie", "50", "20", "1", "2"],
+    "DOOR.SYS": ["COM1:", "38400", "8", "2", "38400", "Y", "N", "Y", "Y", "Ann Caller", "Town", "555", "555", "",
+                 "50", "1", "12/31/26", "1200", "20", "GR", "24"],
+    "DORINFO1.DEF": ["Test Board 1.0", "Sam", "Sysop", "COM1", "38400 BAUD,N,8,1", "0", "Ann", "Caller", "Town",
+                     "1", "50", "20", "-1"],
+}
+
+
+def board_formats(work):
+    """Each drop file on stdio: the welcome, the menu, a screen and "-", which ends the door
+    with exit code 0."""
+    caller_script = os.path.join(work, "caller.py")
+    with open(caller_script, "w") as f:
+        f.write(CP437_CALLER)
+    for name, lines in DROP_FILES.items():
+        folder = os.path.join(work, name.replace(".", "-"))
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name)
+        with open(path, "w", newline="") as f:
+            f.write("".join(l + "\r\n" for l in lines))
+        port = free_port()
+        forget_last_run(work)
+        board = "socat TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr SYSTEM:%s" % (
+            port, quote("%s %s; echo $? >%s/code" % (quote(ANSIDOOR), quote(path), work)))
+        with Pane("ansidoor", xterm(board + "; sleep 60"), SCREENS) as door:
+            check(wait_until(lambda: listening(port)), "%s: the board listens" % name)
+            with Pane("ansidoor", xterm("python3 %s %d connect; sleep 60" % (quote(caller_script), port)),
+                      SCREENS) as caller:
+                caller.wait_for("Enter To Continue:")
+                caller.keys("Enter")
+                caller.wait_for("(-) Exit")
+                caller.keys(chr(65 + listed(SCREENS).index("COLOURS.ANS")))
+                caller.wait_for("Any key returns to the menu.")
+                check("██▓▓▒▒░░" in caller.text(), "%s: the caller sees the screen" % name)
+                caller.keys("Space")
+                caller.wait_for("Select ANSI file to View:")
+                caller.keys("-")
+                check(read_when_there(work + "/code", 10) == "0\n",
+                      "%s: \"-\" ends the door with exit code 0, not %r" % (name, read(work + "/code")))
+
+
 def local_door_without_keyboard():
     """Run locally with its input at an end, the door says so instead of waiting out its
     time limit."""
@@ -286,6 +330,7 @@ def main():
         for how in ("telnet", "stdio", "connect"):
             board_caller(work, how)
         board_caller(work, "telnet", 24)
+        board_formats(work)
         local_door_without_keyboard()
     finally:
         shutil.rmtree(work, ignore_errors=True)
