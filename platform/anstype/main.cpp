@@ -7,6 +7,7 @@
 // at all before its Ctrl-Z was converted to Unix line ends and never meant for that, so
 // its LFs are shown as line ends. --dos and --unix force either reading.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AnsiConsole.h"
@@ -56,6 +58,22 @@ bool typeArt(const std::string& name, LineEnds ends, platform::AnsiConsole& cons
     return ok;
 }
 
+// On stderr, naming the file and why; what stands under a name that is not a file is
+// named for what it is.
+void report(const std::string& name, int err) {
+    std::string why = std::strerror(err);
+    struct stat st{};
+    if (err == EINVAL)
+        why = "not a file name DOS could open";
+    else if (stat(platform::resolveDosName(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        why = S_ISDIR(st.st_mode)                        ? "is a folder, not a file"
+              : S_ISFIFO(st.st_mode)                     ? "is a FIFO, not a file"
+              : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "is a device, not a file"
+              : S_ISSOCK(st.st_mode)                     ? "is a socket, not a file"
+                                                         : "is not a file";
+    std::fprintf(stderr, "anstype: %s: %s\n", name.c_str(), why.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,17 +91,32 @@ int main(int argc, char** argv) {
     }
     if (files.empty()) {
         std::fprintf(stderr, "usage: anstype [--dos | --unix] FILE...\n");
-        return 2;
+        return platform::UsageExitStatus;
     }
-    return platform::runMain([&] {
-        platform::AnsiConsole& console = platform::machine().console();
-        int status = 0;
-        for (const std::string& file : files) {
-            if (!typeArt(file, ends, console)) {
-                console.write(platform::dosErrorText(errno) + " - " + file + "\r\n");
-                status = 1;
-            }
+    // Checked before the screen is taken, so that errors go to stderr in order and a run
+    // that can show nothing leaves stdout untouched.
+    int status = 0;
+    std::vector<std::string> shown;
+    for (const std::string& file : files) {
+        int fd = platform::openDos(file, O_RDONLY);
+        if (fd < 0) {
+            report(file, errno);
+            status = 1;
+            continue;
         }
-        return status;
+        close(fd);
+        shown.push_back(file);
+    }
+    if (shown.empty()) return status;
+    std::vector<std::pair<std::string, int>> failed;
+    int shownStatus = platform::runMain([&] {
+        platform::AnsiConsole& console = platform::machine().console();
+        for (const std::string& file : shown)
+            if (!typeArt(file, ends, console)) failed.emplace_back(file, errno);
+        return 0;
     });
+    // Reported once the terminal is itself again.
+    for (const auto& [file, err] : failed) report(file, err);
+    if (!failed.empty()) status = 1;
+    return shownStatus != 0 ? shownStatus : status;
 }

@@ -72,7 +72,8 @@ def main():
             check(got == want, "line ends of %s %s: %r" % (os.path.basename(path), args, got))
 
         screen = run_in_pane(os.path.join(work, "MISSING.ANS"))
-        check("File not found - " in screen and "DONE-1" in screen, "a missing file is named")
+        flat = screen.replace("\n", "")
+        check("MISSING.ANS: No such file or directory" in flat and "DONE-1" in screen, "a missing file is named")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return summary()
