@@ -10,6 +10,7 @@
 
 #include "Ascii.h"
 #include "DoorSession.h"
+#include "DosFiles.h"
 #include "LinkHost.h"
 
 namespace doorkit {
@@ -244,7 +245,7 @@ bool readDropFile(const std::string& path, DropFile& drop, std::string& error) {
     struct stat info{};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return fail(S_ISDIR(info.st_mode) ? "is a directory" : "is not a regular file");
+        return fail(platform::notAFile(info.st_mode));
     }
     if (info.st_size > MaxFileSize) {
         ::close(fd);

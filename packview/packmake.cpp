@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     for (Source& s : sources) {
         struct stat st {};
         if (::stat(s.path.c_str(), &st) != 0) fail(systemText(s.path));
-        if (!S_ISREG(st.st_mode)) fail(s.path + " is not a file");
+        if (!S_ISREG(st.st_mode)) fail(s.path + ": " + platform::notAFile(st.st_mode));
         s.size = st.st_size;
         if (offset + s.size > std::numeric_limits<int32_t>::max())
             fail("the screens together pass the 2 GB a pack can hold, at " + s.path);

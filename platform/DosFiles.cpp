@@ -216,6 +216,16 @@ int openDos(std::string_view dosName, int flags, unsigned mode) {
     return fd;
 }
 
+std::string notAFile(unsigned mode) {
+    if (S_ISREG(mode)) return {};
+    const char* what = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "something else";
+    return std::string("is ") + what + ", not a file";
+}
+
 bool exists(const std::string& path) {
     struct stat st{};
     return lstat(path.c_str(), &st) == 0;

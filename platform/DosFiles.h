@@ -60,6 +60,10 @@ bool readToCtrlZ(int fd, const std::function<bool(std::string_view)>& text);
 // Host files, for the commands and the programs alike.
 // Something (file, folder, link, device) stands at path; a link is not followed.
 bool exists(const std::string& path);
+// For an error message about a path that should be a file: what stands there instead
+// ("is a folder, not a file", "is a FIFO, not a file", a device, a socket), or empty
+// for a regular file. mode is a stat's st_mode.
+std::string notAFile(unsigned mode);
 // Both paths name one file (links followed); false when either is missing.
 bool sameFile(const std::string& a, const std::string& b);
 // Renames from to to, never replacing what stands at to. 0, or the errno.

@@ -66,11 +66,7 @@ void report(const std::string& name, int err) {
     if (err == EINVAL)
         why = "not a file name DOS could open";
     else if (stat(platform::resolveDosName(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        why = S_ISDIR(st.st_mode)                        ? "is a folder, not a file"
-              : S_ISFIFO(st.st_mode)                     ? "is a FIFO, not a file"
-              : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "is a device, not a file"
-              : S_ISSOCK(st.st_mode)                     ? "is a socket, not a file"
-                                                         : "is not a file";
+        why = platform::notAFile(st.st_mode);
     std::fprintf(stderr, "anstype: %s: %s\n", name.c_str(), why.c_str());
 }
 

@@ -310,8 +310,8 @@ TEST(DropFile, ReadingTheFile) {
         std::string error;
     } cases[] = {
         {(dir / "old" / "DORINFO1.DEF").string(), ": No such file or directory"},
-        {(dir / "DOOR.SYS").string(), ": is a directory"},
-        {(dir / "fifo" / "DOOR32.SYS").string(), ": is not a regular file"},  // and no wait for a writer
+        {(dir / "DOOR.SYS").string(), ": is a folder, not a file"},
+        {(dir / "fifo" / "DOOR32.SYS").string(), ": is a FIFO, not a file"},  // and no wait for a writer
         {big, ": too large for a drop file"},
         {broken, ": line 20 (graphics mode): \"ANSI\" is not GR (ANSI), NG (ASCII) or 7E (ASCII, 7 bits)"},
         {other, ": not a name the door reads (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF to DORINFO9.DEF, DORINFOn.DEF)"},

@@ -2,3 +2,7 @@
 add_test(NAME help_and_version
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/help_version_test.sh ${CMAKE_BINARY_DIR}/bin ${PROJECT_VERSION})
 set_tests_properties(help_and_version PROPERTIES LABELS e2e TIMEOUT 60)
+# The exit status of every program and its errors on stderr, case by case.
+add_test(NAME exit_status
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/exit_status_test.py ${CMAKE_BINARY_DIR}/bin ${CMAKE_SOURCE_DIR})
+set_tests_properties(exit_status PROPERTIES LABELS e2e TIMEOUT 120)

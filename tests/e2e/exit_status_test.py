@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""The exit status of every program, as a script that runs it sees it: 0 for a job done or
+a run ended as the user chose, non-zero for a fatal report, a refusal, a missing or bad
+file and a usage error; errors of the command-line side on stderr, naming the file.
+Each program runs in a scratch folder with its keys on standard input.
+  exit_status_test.py BIN_DIR SOURCE_DIR"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+BIN, SOURCE = sys.argv[1], sys.argv[2]
+EXAMPLES = os.path.join(SOURCE, "examples")
+ART = b"\x1b[1;31mART\r\n\r\n\r\n"
+
+
+def pack(d):
+    shutil.copy(os.path.join(EXAMPLES, "VELDRA.PAC"), d)
+
+
+def logo(d):
+    for f in ("VELDRA.ANS", "MYART.ANS"):
+        shutil.copy(os.path.join(EXAMPLES, "joinform", f), d)
+
+
+def write(name, data=ART):
+    return lambda d: open(os.path.join(d, name), "wb").write(data)
+
+
+def folder(name):
+    return lambda d: os.mkdir(os.path.join(d, name))
+
+
+def fifo(name):
+    return lambda d: os.mkfifo(os.path.join(d, name))
+
+
+def both(*steps):
+    return lambda d: [s(d) for s in steps]
+
+
+def nothing(d):
+    pass
+
+
+# (what, program, arguments, set-up, keys, status, stdout must stay empty, text on stderr)
+CASES = [
+    ("zaptail trims", "zaptail", ["KOOL.ANS"], write("KOOL.ANS"), b"", 0, False, None),
+    ("zaptail without a name", "zaptail", [], nothing, b"", 2, False, None),
+    ("zaptail on a missing file", "zaptail", ["NOSUCH.ANS"], nothing, b"", 1, False, None),
+    ("zaptail refuses over a backup", "zaptail", ["KOOL.ANS"],
+     both(write("KOOL.ANS"), write("BACKUP.ANS")), b"", 1, False, None),
+
+    ("anstype shows", "anstype", ["KOOL.ANS"], write("KOOL.ANS"), b"", 0, False, None),
+    ("anstype on a missing file", "anstype", ["NOSUCH.ANS"], nothing, b"", 1, True,
+     "anstype: NOSUCH.ANS: No such file or directory"),
+    ("anstype on a FIFO", "anstype", ["PIPE"], fifo("PIPE"), b"", 1, True, "anstype: PIPE: is a FIFO, not a file"),
+    ("anstype on a folder", "anstype", ["ART"], folder("ART"), b"", 1, True, "anstype: ART: is a folder, not a file"),
+    ("anstype on a device", "anstype", ["/dev/null"], nothing, b"", 1, True, "anstype: /dev/null: is a device"),
+    ("anstype shows the rest", "anstype", ["NOSUCH.ANS", "KOOL.ANS"], write("KOOL.ANS"), b"", 1, False,
+     "anstype: NOSUCH.ANS:"),
+    ("anstype without a file", "anstype", ["--dos"], nothing, b"", 2, True, "usage: anstype"),
+
+    ("packmake makes a pack", "packmake", ["#27:MAIN.ANS"], write("MAIN.ANS"), b"", 0, False, None),
+    ("packmake on a missing file", "packmake", ["1:NOSUCH.ANS"], nothing, b"", 1, True,
+     "packmake: NOSUCH.ANS: No such file or directory"),
+    ("packmake on a folder", "packmake", ["1:ART"], folder("ART"), b"", 1, True,
+     "packmake: ART: is a folder, not a file"),
+    ("packmake without entries", "packmake", [], nothing, b"", 2, True, "usage: packmake"),
+
+    ("packview left by Esc", "packview", [], pack, b"\r\x1b", 0, False, None),
+    ("packview after a wrong password", "packview", ["/decompile"], pack, b"wrong\r\r\x1b", 0, False, None),
+    ("packview decompiles", "packview", ["-DECOMPILE"], pack, b"GlyPhs\r", 0, False, None),
+    ("packview without its pack", "packview", [], nothing, b"\r", 1, False, None),
+
+    ("joinform answered no", "joinform", [], logo, b"n\r", 0, False, None),
+    ("joinform refuses a TEMP there", "joinform", [], both(logo, folder("TEMP")), b"", 1, False, None),
+    ("joinform after *Break*", "joinform", [], logo, b"y\x03", 130, False, None),
+
+    ("ansidoor left by -", "ansidoor", [], write("KOOL.ANS"), b"\r-", 0, False, None),
+    ("ansidoor with a missing drop file", "ansidoor", ["NOSUCH.SYS"], nothing, b"", 1, True,
+     "ansidoor: drop file NOSUCH.SYS: No such file or directory"),
+    ("ansidoor with a bad drop file", "ansidoor", ["DOOR32.SYS"], write("DOOR32.SYS", b"2\r\nseven\r\n"),
+     b"", 1, True, "ansidoor: drop file DOOR32.SYS: ends after line 2"),
+    ("ansidoor with a FIFO for a drop file", "ansidoor", ["PIPE"], fifo("PIPE"), b"", 1, True,
+     "ansidoor: drop file PIPE: is a FIFO, not a file"),
+    ("ansidoor with a bad port", "ansidoor", ["DOOR32.SYS", "99999"], nothing, b"", 2, True, "is not a port number"),
+    ("ansidoor with too many words", "ansidoor", ["A", "1", "B"], nothing, b"", 2, True, "usage: ansidoor"),
+
+    ("exampledoor without a port", "exampledoor", [], nothing, b"", 2, True, "usage: exampledoor"),
+    ("exampledoor with a missing drop file", "exampledoor", ["-d", "NOSUCH.SYS"], nothing, b"", 1, True,
+     "exampledoor: drop file NOSUCH.SYS: No such file or directory"),
+]
+
+
+def main():
+    failures = 0
+    for what, program, args, setup, keys, status, quiet, error in CASES:
+        work = tempfile.mkdtemp(prefix="exit-status.")
+        try:
+            setup(work)
+            env = dict(os.environ, TERM="dumb")
+            env.pop("PACKVIEW_PASSWORD", None)
+            run = subprocess.run([os.path.join(BIN, program)] + args, cwd=work, input=keys,
+                                 capture_output=True, timeout=30, env=env)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        err = run.stderr.decode("utf-8", "replace")
+        problems = []
+        if run.returncode != status:
+            problems.append("status %d, not %d" % (run.returncode, status))
+        if quiet and run.stdout:
+            problems.append("stdout %r" % run.stdout[:80])
+        if error is not None and error not in err:
+            problems.append("stderr %r lacks %r" % (err[:200], error))
+        if error is None and err:
+            problems.append("stderr %r" % err[:200])
+        print("%s %s" % ("ok  " if not problems else "FAIL", what) + "".join("\n     " + p for p in problems))
+        failures += bool(problems)
+    print("%d passed, %d failed" % (len(CASES) - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
