@@ -79,18 +79,20 @@ CASES = [
     ("joinform after *Break*", "joinform", [], logo, b"y\x03", 130, False, None),
 
     ("ansidoor left by -", "ansidoor", [], write("KOOL.ANS"), b"\r-", 0, False, None),
-    ("ansidoor with a missing drop file", "ansidoor", ["NOSUCH.SYS"], nothing, b"", 1, True,
-     "ansidoor: drop file NOSUCH.SYS: No such file or directory"),
+    ("ansidoor with a missing drop file", "ansidoor", ["DOOR32.SYS"], nothing, b"", 1, True,
+     "ansidoor: drop file DOOR32.SYS: No such file or directory"),
     ("ansidoor with a bad drop file", "ansidoor", ["DOOR32.SYS"], write("DOOR32.SYS", b"2\r\nseven\r\n"),
      b"", 1, True, "ansidoor: drop file DOOR32.SYS: ends after line 2"),
-    ("ansidoor with a FIFO for a drop file", "ansidoor", ["PIPE"], fifo("PIPE"), b"", 1, True,
-     "ansidoor: drop file PIPE: is a FIFO, not a file"),
+    ("ansidoor with a FIFO for a drop file", "ansidoor", ["DOOR.SYS"], fifo("DOOR.SYS"), b"", 1, True,
+     "ansidoor: drop file DOOR.SYS: is a FIFO, not a file"),
+    ("ansidoor with a drop file of another name", "ansidoor", ["CALLER.TXT"], write("CALLER.TXT"), b"", 1, True,
+     "ansidoor: drop file CALLER.TXT: not a name the door reads"),
     ("ansidoor with a bad port", "ansidoor", ["DOOR32.SYS", "99999"], nothing, b"", 2, True, "is not a port number"),
     ("ansidoor with too many words", "ansidoor", ["A", "1", "B"], nothing, b"", 2, True, "usage: ansidoor"),
 
     ("exampledoor without a port", "exampledoor", [], nothing, b"", 2, True, "usage: exampledoor"),
-    ("exampledoor with a missing drop file", "exampledoor", ["-d", "NOSUCH.SYS"], nothing, b"", 1, True,
-     "exampledoor: drop file NOSUCH.SYS: No such file or directory"),
+    ("exampledoor with a missing drop file", "exampledoor", ["-d", "DOOR32.SYS"], nothing, b"", 1, True,
+     "exampledoor: drop file DOOR32.SYS: No such file or directory"),
 ]
 
 
