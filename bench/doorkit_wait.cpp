@@ -16,6 +16,7 @@
 #include <string>
 
 #include "DoorKit.h"
+#include "HostFiles.h"
 #include "Link.h"
 
 namespace {
@@ -37,15 +38,6 @@ double wallSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void writeAll(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = write(fd, s.data() + done, s.size() - done);
-        if (n <= 0) return;
-        done += size_t(n);
-    }
-}
-
 // The door, on the pty as its terminal: reports "W" as it starts to wait, then the figures.
 [[noreturn]] void runDoorSide(int slave, int report, int speed, bool paste) {
     setsid();
@@ -57,7 +49,7 @@ void writeAll(int fd, const std::string& s) {
         return doorkit::runDoor([&] {
             doorkit::initDoor(1, speed, "Bench Caller", "", 3600, doorkit::EmulationMode::Ansi, 25);
             doorkit::writeLine("Waiting for a key...", 1);
-            writeAll(report, "W");
+            platform::writeAll(report, "W");
             double cpu0 = cpuSeconds(), wall0 = wallSeconds();
             uint8_t key = doorkit::getKey();
             if (paste) {
@@ -73,7 +65,7 @@ void writeAll(int fd, const std::string& s) {
             double cpu = cpuSeconds() - cpu0, wall = wallSeconds() - wall0;
             char line[128];
             std::snprintf(line, sizeof line, "%.4f %.2f %d\n", cpu, wall, key);
-            writeAll(report, line);
+            platform::writeAll(report, line);
             doorkit::exitDoor();
             return 0;
         });
@@ -125,7 +117,7 @@ bool runOne(bool withLink, bool paste, double& cpu, double& wall, int& key) {
             if (result.find('\n') != std::string::npos) break;
         }
         if (pressAt >= 0 && !pressed && wallSeconds() >= pressAt) {
-            writeAll(withLink ? line[1] : master, paste ? std::string(PasteSize, 'p') : std::string("k"));
+            platform::writeAll(withLink ? line[1] : master, paste ? std::string(PasteSize, 'p') : std::string("k"));
             pressed = true;
         }
     }

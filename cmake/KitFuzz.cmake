@@ -1,9 +1,12 @@
-# kit_fuzz(NAME SOURCES a.cpp... [INCLUDES dir...] [LIBS -lfoo...] [SEEDS dir-or-file...]
+# kit_fuzz(NAME SOURCES a.cpp... [LIBS library...] [SEEDS dir-or-file...]
 #          [ARGS libFuzzer-arg...] [SECONDS n] [LABEL label] [DEPENDS target...])
-# A libFuzzer target built with clang whatever the project's compiler (SOURCES hold the
-# code under test too, so that the fuzzer sees its coverage), and a ctest test running it
-# for SECONDS (default 20) over a corpus kept in the build tree and the SEEDS. Without a
-# clang that has the fuzzer runtime the test is skipped, not failed.
+# A libFuzzer target built with clang whatever the project's compiler, and a ctest test
+# running it for SECONDS (default 20) over a corpus kept in the build tree and the SEEDS.
+# LIBS names the libraries under test as the programs link them: a library of this
+# project is built again from its own sources with the fuzzer's coverage and
+# sanitizers, with what it links in turn; any other name is passed to the linker.
+# Without a clang that has the fuzzer runtime the test is skipped, not failed, and the
+# configure step says so.
 
 option(KIT_FUZZ_TARGETS "Build the fuzz targets where clang can (else their tests are skipped)" ON)
 find_program(KIT_FUZZ_CXX NAMES clang++ clang++-16 clang++-15 clang++-14 DOC "clang for the fuzz targets")
@@ -20,12 +23,69 @@ if(KIT_FUZZ_CXX AND NOT KIT_FUZZ_PROBED STREQUAL KIT_FUZZ_CXX)
   endif()
   set(KIT_FUZZ_PROBED ${KIT_FUZZ_CXX} CACHE INTERNAL "")
 endif()
-if(NOT KIT_FUZZ_WORKS)
-  message(STATUS "No clang with libFuzzer: the fuzz tests will be skipped")
+# NOTICE goes to stderr, so the kit script, which hides the configure step's status lines,
+# still shows it.
+if(NOT KIT_FUZZ_TARGETS)
+  message(NOTICE "Fuzz targets: off (KIT_FUZZ_TARGETS=OFF); their tests are skipped")
+elseif(NOT KIT_FUZZ_WORKS)
+  message(NOTICE "Fuzz targets: no clang++ with libFuzzer found; their tests are skipped")
+else()
+  message(STATUS "Fuzz targets: built with ${KIT_FUZZ_CXX}")
 endif()
 
+# The sources, include folders and link items of the libraries in libs and of all they
+# link, for a fuzz target to build them with its own flags.
+function(kit_fuzz_expand libs sourcesVar includesVar linkVar)
+  set(sources)
+  set(includes)
+  set(links)
+  set(seen)
+  set(queue ${libs})
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(NOT TARGET ${lib})
+      if(lib MATCHES "^[-/]")
+        list(APPEND links ${lib})
+      else()
+        list(APPEND links -l${lib})
+      endif()
+      continue()
+    endif()
+    get_target_property(imported ${lib} IMPORTED)
+    if(imported)
+      get_target_property(incs ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+      get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(dir ${lib} SOURCE_DIR)
+      get_target_property(srcs ${lib} SOURCES)
+      foreach(src ${srcs})
+        if(src MATCHES "\\.(cpp|cc)$")
+          cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir})
+          list(APPEND sources ${src})
+        endif()
+      endforeach()
+      get_target_property(incs ${lib} INCLUDE_DIRECTORIES)
+      get_target_property(deps ${lib} LINK_LIBRARIES)
+    endif()
+    if(incs)
+      list(APPEND includes ${incs})
+    endif()
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES includes)
+  set(${sourcesVar} ${sources} PARENT_SCOPE)
+  set(${includesVar} ${includes} PARENT_SCOPE)
+  set(${linkVar} ${links} PARENT_SCOPE)
+endfunction()
+
 function(kit_fuzz name)
-  cmake_parse_arguments(KF "" "SECONDS;LABEL" "SOURCES;INCLUDES;LIBS;SEEDS;ARGS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(KF "" "SECONDS;LABEL" "SOURCES;LIBS;SEEDS;ARGS;DEPENDS" ${ARGN})
   if(NOT KF_SECONDS)
     set(KF_SECONDS 20)
   endif()
@@ -33,7 +93,7 @@ function(kit_fuzz name)
     set(KF_LABEL fuzz)
   endif()
   if(NOT KIT_FUZZ_WORKS OR NOT KIT_FUZZ_TARGETS)
-    add_test(NAME ${name} COMMAND sh -c "echo 'fuzz: no clang++ with libFuzzer; skipped'; exit 77")
+    add_test(NAME ${name} COMMAND sh -c "echo 'fuzz: no clang++ with libFuzzer, or fuzz targets off; skipped'; exit 77")
     set_tests_properties(${name} PROPERTIES LABELS "${KF_LABEL};fuzz" SKIP_RETURN_CODE 77)
     return()
   endif()
@@ -41,8 +101,8 @@ function(kit_fuzz name)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
   set(flags -std=c++20 -O1 -g -fno-omit-frame-pointer
             -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
-  foreach(inc ${KF_INCLUDES})
-    get_filename_component(inc ${inc} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
+  kit_fuzz_expand("${KF_LIBS}" libSources includes links)
+  foreach(inc ${includes})
     list(APPEND flags -I${inc})
   endforeach()
   # Each object is built once for every fuzz target that takes it with the same flags:
@@ -53,7 +113,7 @@ function(kit_fuzz name)
   file(MAKE_DIRECTORY ${objDir} ${dir})
   set(objects)
   set(objectTargets)
-  foreach(src ${KF_SOURCES})
+  foreach(src ${KF_SOURCES} ${libSources})
     get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
     string(MAKE_C_IDENTIFIER ${rel}_${flagsHash} id)
@@ -69,7 +129,7 @@ function(kit_fuzz name)
     list(APPEND objectTargets kit_fuzz_object_${id})
   endforeach()
   add_custom_command(OUTPUT ${dir}/${name}
-    COMMAND ${KIT_FUZZ_CXX} -fsanitize=fuzzer,address,undefined ${objects} ${KF_LIBS} -o ${dir}/${name}
+    COMMAND ${KIT_FUZZ_CXX} -fsanitize=fuzzer,address,undefined ${objects} ${links} -o ${dir}/${name}
     DEPENDS ${objects}
     COMMENT "Linking fuzz target ${name}" VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${dir}/${name})

@@ -18,6 +18,7 @@
 #include "ArtText.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "HostFiles.h"
 #include "Sauce.h"
 
 namespace doorkit {
@@ -382,12 +383,8 @@ int openArt(std::string_view fileName) {
     std::string exact(fileName);
     struct stat info{};
     if (exact.find('\0') == std::string::npos && ::stat(exact.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        int fd = ::open(exact.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return fd;
-        }
-        if (fd >= 0) ::close(fd);
+        int fd = platform::openRegular(exact, O_RDONLY);
+        if (fd >= 0) return fd;
     }
     return platform::openDos(fileName, O_RDONLY | O_CLOEXEC);
 }

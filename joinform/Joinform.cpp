@@ -14,6 +14,7 @@
 #include "Ascii.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "HostFiles.h"
 #include "Machine.h"
 #include "ReadLine.h"
 #include "RunCommand.h"
@@ -171,15 +172,9 @@ void writeApplicationFile(const ApplicationRecord& record) {
     // The work folder is new: a file already in it is not this run's to empty.
     int fd = open(ApplicationFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) fileError(errno);
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            close(fd);
-            fileError(err);
-        }
-        done += static_cast<size_t>(n);
+    if (int err = platform::writeAll(fd, text)) {
+        close(fd);
+        fileError(err);
     }
     if (close(fd) != 0) fileError(errno);
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "HostFiles.h"
+
 namespace packview {
 
 namespace {
@@ -62,15 +64,8 @@ PackReader::~PackReader() {
 
 PackResult openPack(PackReader& pack, const std::string& path) {
     closePack(pack);
-    // Non-blocking so that a FIFO of that name cannot hang the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = platform::openRegular(path, O_RDONLY);
     if (fd < 0) return PackResult::PackNotFound;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return PackResult::PackNotFound;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     pack.fd = fd;
     return PackResult::Ok;
 }

@@ -13,6 +13,7 @@
 #include "Cp437.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "HostFiles.h"
 #include "Keyboard.h"
 #include "Machine.h"
 #include "PackReader.h"
@@ -148,19 +149,11 @@ OutputFile createOutput(const std::string& name) {
 // Returns whether all count bytes went out; a full disk (or quota, or file size limit)
 // is a short write, anything else the system refuses a general failure.
 bool writeBytes(OutputFile& out, const uint8_t* data, size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(out.fd, data, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) {
-            int err = errno;
-            abandonOutput(out);
-            generalFailure(err, "emitEntry");
-        }
-        if (n <= 0) return false;
-        data += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
+    int err = platform::writeAll(out.fd, std::string_view(reinterpret_cast<const char*>(data), count));
+    if (err == 0) return true;
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG) return false;
+    abandonOutput(out);
+    generalFailure(err, "emitEntry");
 }
 
 void writeEntry(Viewer& v, int record) {

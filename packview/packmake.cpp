@@ -16,6 +16,7 @@
 
 #include "CommandLine.h"
 #include "DosFiles.h"
+#include "HostFiles.h"
 #include "PackReader.h"
 #include "PackWriter.h"
 
@@ -122,19 +123,6 @@ std::string readWholeFile(const std::string& path) {
     return text;
 }
 
-bool writeAll(int fd, const char* data, size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, data, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Streams one file into the pack, scrambled chunk by chunk as the reader cuts it.
 std::string copyScrambled(const Source& s, const std::string& key, int out) {
     int in = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -158,7 +146,7 @@ std::string copyScrambled(const Source& s, const std::string& key, int out) {
         copied += static_cast<int64_t>(got);
         if (copied > s.size) break;
         scrambleChunk(std::span(chunk, got), key);
-        if (!writeAll(out, reinterpret_cast<const char*>(chunk), got)) {
+        if (platform::writeAll(out, std::string_view(reinterpret_cast<const char*>(chunk), got)) != 0) {
             problem = systemText("writing the pack");
             break;
         }
@@ -238,7 +226,7 @@ int main(int argc, char** argv) {
 
     std::string head = packHead(header, key, records, static_cast<uint8_t>(endHotKey));
     std::string problem;
-    if (!writeAll(out, head.data(), head.size())) problem = systemText("writing the pack");
+    if (platform::writeAll(out, head) != 0) problem = systemText("writing the pack");
     for (const Source& s : sources) {
         if (!problem.empty()) break;
         problem = copyScrambled(s, key, out);

@@ -15,6 +15,7 @@
 #include "Ascii.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "HostFiles.h"
 #include "Machine.h"
 #include "ReadLine.h"
 
@@ -291,14 +292,7 @@ int copyInto(const FoundFile& src) {
             break;
         }
         if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                err = errno;
-                break;
-            }
-            done += w;
-        }
+        err = writeAll(out, std::string_view(buf, static_cast<size_t>(n)));
         if (err) break;
     }
     close(in);

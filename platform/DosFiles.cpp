@@ -199,20 +199,12 @@ int openDos(std::string_view dosName, int flags, unsigned mode) {
         errno = EINVAL;
         return -1;
     }
-    std::string path = resolveDosName(dosName);
-    // Non-blocking, so that a pipe or a device in the file's place cannot hang the open.
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
+    int fd = openRegular(resolveDosName(dosName), flags, mode);
     if (fd < 0) {
-        errno = dosOpenError(dosName, errno);
+        // DOS opens files, not directories or devices: those are refused as access.
+        errno = errno == ENODEV ? EACCES : dosOpenError(dosName, errno);
         return -1;
     }
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // DOS opens files, not directories or devices
-        ::close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-        return -1;
-    }
-    if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HostFiles.h"
+
 namespace platform {
 
 // The host path for a DOS name. "\" and "/" both separate; a drive letter ("C:") is

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "HostFiles.h"
 #include "TempFiles.h"
 
 namespace platform {
@@ -210,20 +211,9 @@ void HostMachine::finish() {
 }
 
 void HostMachine::send(std::string_view bytes) {
-    while (!bytes.empty() && !outputGone_) {
-        ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{STDOUT_FILENO, POLLOUT, 0};
-            poll(&p, 1, 100);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            outputGone_ = true;  // the terminal went away: nothing more to show
-            side.painting = 0;
-        }
-    }
+    if (outputGone_ || writeAll(STDOUT_FILENO, bytes) == 0) return;
+    outputGone_ = true;  // the terminal went away: nothing more to show
+    side.painting = 0;
 }
 
 void HostMachine::present() { paint(true); }

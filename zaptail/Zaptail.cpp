@@ -12,6 +12,7 @@
 #include "Ascii.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "HostFiles.h"
 #include "Machine.h"
 #include "RunCommand.h"
 
@@ -193,13 +194,7 @@ public:
 
 private:
     void writeAll(std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) fatalErrno(errno, position_);
-            if (n == 0) fatalErrno(ENOSPC, position_);
-            bytes.remove_prefix(static_cast<size_t>(n));
-        }
+        if (int err = platform::writeAll(fd_, bytes)) fatalErrno(err, position_);
     }
 
     int fd_;

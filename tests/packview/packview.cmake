@@ -8,8 +8,7 @@ add_custom_command(OUTPUT ${pack_seeds}/packs/three.pac
   DEPENDS packmake ${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds.sh VERBATIM)
 add_custom_target(packview_fuzz_seeds ALL DEPENDS ${pack_seeds}/packs/three.pac)
 kit_fuzz(packview_fuzz LABEL packview SECONDS 30
-  SOURCES fuzz_pack.cpp ${CMAKE_SOURCE_DIR}/packview/PackReader.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/packview
+  SOURCES fuzz_pack.cpp LIBS packformat
   SEEDS ${pack_seeds}/packs ARGS -max_len=20000
   DEPENDS packview_fuzz_seeds)
 kit_test(packview_packmake_test packview SOURCES packmake_test.cpp LIBS packviewlib)

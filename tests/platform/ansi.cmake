@@ -7,8 +7,6 @@ foreach(g ${art_goldens})
   list(APPEND art_seeds ${KIT_SHARED_DIR}/art/${art})
 endforeach()
 kit_fuzz(platform_ansi_console_fuzz LABEL platform
-  SOURCES ansi_console_fuzz.cpp ${CMAKE_SOURCE_DIR}/platform/AnsiConsole.cpp
-          ${CMAKE_SOURCE_DIR}/platform/Screen.cpp ${CMAKE_SOURCE_DIR}/platform/Cp437.cpp
-  INCLUDES ${CMAKE_SOURCE_DIR}/platform
+  SOURCES ansi_console_fuzz.cpp LIBS platform
   SEEDS ${art_seeds}
   ARGS -max_len=16384)

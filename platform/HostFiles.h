@@ -1,0 +1,20 @@
+// Host files at the level of descriptors, for every layer (the pack format too, which
+// needs nothing else of the platform): a regular file opened without waiting, a buffer
+// written whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// open(2) on a host path, never waiting on a pipe or a device in a file's place: a
+// directory fails with EISDIR, anything else that is not a regular file with ENODEV. The
+// descriptor blocks as usual unless flags hold O_NONBLOCK; it is never a controlling tty.
+int openRegular(const std::string& path, int flags, unsigned mode = 0666);
+// Writes all of bytes to fd, going on after a short write, a signal or (on a
+// non-blocking fd) a full buffer. 0 once all went, else the errno of the write that
+// failed, left in errno too; a write that takes nothing is a full disk, ENOSPC.
+int writeAll(int fd, std::string_view bytes);
+
+}  // namespace platform
