@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The exit status of every program, as a script that runs it sees it: 0 for a job done or
 a run ended as the user chose, non-zero for a fatal report, a refusal, a missing or bad
-file and a usage error; errors of the command-line side on stderr, naming the file.
-Each program runs in a scratch folder with its keys on standard input.
+file and a usage error; errors of the command-line side on stderr, naming the file. Each
+status is one that the program's manual page lists. Each program runs in a scratch folder
+with its keys on standard input.
   exit_status_test.py BIN_DIR SOURCE_DIR"""
 import os
 import shutil
@@ -96,6 +97,16 @@ CASES = [
 ]
 
 
+def documented_statuses(program):
+    """The codes listed in the EXIT STATUS section of the program's page, None without one."""
+    path = os.path.join(SOURCE, "man", program + ".1")
+    if not os.path.exists(path):
+        return None
+    section = open(path).read().split(".SH EXIT STATUS\n", 1)[1].split("\n.SH ", 1)[0]
+    lines = section.splitlines()
+    return {int(lines[i + 1][3:]) for i, l in enumerate(lines[:-1]) if l == ".TP" and lines[i + 1][3:].isdigit()}
+
+
 def main():
     failures = 0
     for what, program, args, setup, keys, status, quiet, error in CASES:
@@ -118,6 +129,9 @@ def main():
             problems.append("stderr %r lacks %r" % (err[:200], error))
         if error is None and err:
             problems.append("stderr %r" % err[:200])
+        documented = documented_statuses(program)
+        if documented is not None and status not in documented:
+            problems.append("status %d is not in the EXIT STATUS table of %s.1" % (status, program))
         print("%s %s" % ("ok  " if not problems else "FAIL", what) + "".join("\n     " + p for p in problems))
         failures += bool(problems)
     print("%d passed, %d failed" % (len(CASES) - failures, failures))

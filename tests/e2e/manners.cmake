@@ -6,3 +6,10 @@ set_tests_properties(help_and_version PROPERTIES LABELS e2e TIMEOUT 60)
 add_test(NAME exit_status
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/exit_status_test.py ${CMAKE_BINARY_DIR}/bin ${CMAKE_SOURCE_DIR})
 set_tests_properties(exit_status PROPERTIES LABELS e2e TIMEOUT 120)
+# The manual pages render without a warning.
+add_test(NAME man_pages COMMAND ${CMAKE_CURRENT_LIST_DIR}/man_pages_test.sh ${CMAKE_BINARY_DIR}/man ${PROJECT_VERSION})
+set_tests_properties(man_pages PROPERTIES LABELS install TIMEOUT 60)
+# The Debian package, unpacked into a scratch root, runs.
+add_test(NAME debian_package
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(debian_package PROPERTIES LABELS install TIMEOUT 180)
