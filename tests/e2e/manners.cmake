@@ -13,3 +13,6 @@ set_tests_properties(man_pages PROPERTIES LABELS install TIMEOUT 60)
 add_test(NAME debian_package
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(debian_package PROPERTIES LABELS install TIMEOUT 180)
+# The README's and docs' links stay inside the repository.
+add_test(NAME doc_links COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/doc_links_test.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(doc_links PROPERTIES LABELS install TIMEOUT 30)
