@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t MaxEntries = 26;
 constexpr std::size_t NameWidth = 12;
-constexpr uint8_t ColumnWidth = 18;
+constexpr int16_t ColumnWidth = 18;
 constexpr uint8_t Enter = 13;
 constexpr uint8_t BoardStatusRow = 25;
 
@@ -46,24 +46,13 @@ void drawMenu(const std::vector<MenuEntry>& files) {
         if (i % 4 == 3)
             writeLine(entryText(files[i]), 1);
         else
-            writeText(padTo(entryText(files[i]), ColumnWidth));
+            writeText(padRight(entryText(files[i]), ColumnWidth));
     }
-    for (std::size_t i = count - count % 4; i < count; ++i) writeText(padTo(entryText(files[i]), ColumnWidth));
+    for (std::size_t i = count - count % 4; i < count; ++i) writeText(padRight(entryText(files[i]), ColumnWidth));
     if (count == 0) writeLine("None Availabe", 2);
     writeLine("(-) Exit", 2);
     writeText("Choice: ");
 }
-
-}  // namespace
-
-std::string charString(char character, uint8_t n) { return std::string(n, character); }
-
-std::string padTo(std::string_view text, uint8_t width) {
-    if (text.size() > width) return std::string(text);
-    return std::string(text) + charString(' ', uint8_t(width - text.size()));
-}
-
-namespace {
 
 // Names on disk are UTF-8; the screen and the caller's terminal speak CP437. What has no
 // glyph, and every control code, becomes "?" so that no name can move the cursor.

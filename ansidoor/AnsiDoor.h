@@ -12,11 +12,6 @@
 
 namespace ansidoor {
 
-// n copies of the character.
-std::string charString(char character, uint8_t n);
-// The text followed by spaces up to width; a longer text comes back as it is.
-std::string padTo(std::string_view text, uint8_t width);
-
 struct MenuEntry {
     char letter;
     std::string shown;  // at most 12 characters, as the menu's columns hold them

@@ -16,9 +16,11 @@
 #include "DoorState.h"
 #include "Output.h"
 #include "ArtText.h"
+#include "Cp437.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "HostFiles.h"
+#include "PcColours.h"
 #include "Sauce.h"
 
 namespace doorkit {
@@ -35,8 +37,6 @@ constexpr unsigned char FormFeed = 12;
 constexpr std::size_t ChunkLimit = 255;
 constexpr std::size_t TailStart = 199;  // 0-based: characters 200 to 255
 constexpr std::size_t ReadBufferSize = 5000;
-
-constexpr uint8_t pcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr auto finalLetters = [] {
     std::array<bool, 256> final{};
@@ -63,19 +63,13 @@ uint8_t low8(std::string_view text) {
 }
 
 // Bytes each interpreter shows as plain glyphs: runs of them go to the screen a row's
-// stretch at a time. The console's own controls (7, 8, 10, 13) take the full rule.
-constexpr std::array<bool, 256> plainTable(std::initializer_list<unsigned char> special) {
-    std::array<bool, 256> plain{};
-    for (int b = 0; b < 256; ++b) plain[b] = b != 7 && b != 8 && b != 10 && b != 13;
-    for (unsigned char b : special) plain[b] = false;
-    return plain;
-}
-constexpr auto ansiPlain = plainTable({Esc});
-constexpr auto avatarPlain = plainTable({FormFeed, AvatarCommand, AvatarRepeat});
+// stretch at a time. The teletype's own controls take the full rule.
+constexpr platform::GlyphTable ansiPlain = platform::plainGlyphs({Esc});
+constexpr platform::GlyphTable avatarPlain = platform::plainGlyphs({FormFeed, AvatarCommand, AvatarRepeat});
 
 // Writes the run of plain glyphs at text[i]; answers how many were taken (at least one:
 // the glyph at the window's edge goes through the teletype's wrap and scroll).
-std::size_t putRun(std::string_view text, std::size_t i, const std::array<bool, 256>& plain) {
+std::size_t putRun(std::string_view text, std::size_t i, const platform::GlyphTable& plain) {
     platform::Screen& screen = platform::machine().screen();
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     std::size_t at = i;
@@ -126,9 +120,9 @@ void renditionApply(Colours& c, uint8_t n) {
     } else if (n == 8) {
         c = {0, 0}, d.boldOn = false, d.blinkOn = false;
     } else if (n >= 30 && n <= 37) {
-        c.fg = pcColourOfAnsi[n - 30];
+        c.fg = platform::pcColourOfAnsi(n - 30);
     } else if (n >= 40 && n <= 47) {
-        c.bg = pcColourOfAnsi[n - 40];
+        c.bg = platform::pcColourOfAnsi(n - 40);
     }
 }
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "Cp437.h"
+#include "PcColours.h"
+
 namespace platform {
 
 namespace {
 constexpr uint8_t Esc = 27;
-// ANSI colour numbers 0-7 (black red green yellow blue magenta cyan white) in PC order.
-constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr bool isLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-constexpr bool isTeletypeControl(uint8_t b) { return b == 7 || b == 8 || b == 10 || b == 13; }
 }  // namespace
 
 // The final letters the driver knew. Any other letter ends the sequence and shows itself.
@@ -39,11 +39,7 @@ namespace {
 // controls it acts on. They go to the screen a row's stretch at a time; the one at the
 // window's right edge (where it wraps, scrolls or, with wrapping off, stays) goes through
 // the full rule.
-constexpr auto kPlain = [] {
-    std::array<bool, 256> plain{};
-    for (int b = 0; b < 256; ++b) plain[b] = b != Esc && !isTeletypeControl(static_cast<uint8_t>(b));
-    return plain;
-}();
+constexpr GlyphTable kPlain = plainGlyphs({Esc});
 
 // What each SGR number does to the attribute: (attribute & keep) | set. 0 resets to 7;
 // 1 intensity; 4 blue foreground (underline on a colour card); 5 blink; 7 black on light
@@ -61,8 +57,8 @@ constexpr auto kRendition = [] {
     r[7] = {0x80, 0x70};
     r[8] = {0x88, 0x00};
     for (int i = 0; i < 8; ++i) {
-        r[30 + i] = {0xF8, kPcColour[i]};
-        r[40 + i] = {0x8F, static_cast<uint8_t>(kPcColour[i] << 4)};
+        r[30 + i] = {0xF8, pcColourOfAnsi(i)};
+        r[40 + i] = {0x8F, static_cast<uint8_t>(pcColourOfAnsi(i) << 4)};
     }
     return r;
 }();

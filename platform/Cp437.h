@@ -2,12 +2,28 @@
 // keyboard's decoding of typed UTF-8.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// The codes the PC's teletype acts on (bell, backspace, line feed, carriage return); every
+// other code shows as its glyph.
+constexpr bool isTeletypeControl(uint8_t code) { return code == 7 || code == 8 || code == 10 || code == 13; }
+
+// The codes an interpreter hands the screen as runs of plain glyphs: all but the teletype's
+// controls and the interpreter's own special codes.
+using GlyphTable = std::array<bool, 256>;
+constexpr GlyphTable plainGlyphs(std::initializer_list<uint8_t> special) {
+    GlyphTable plain{};
+    for (int code = 0; code < 256; ++code) plain[code] = !isTeletypeControl(static_cast<uint8_t>(code));
+    for (uint8_t code : special) plain[code] = false;
+    return plain;
+}
 
 // CP437 code to its Unicode code point (all 256, control pictures included).
 char32_t cp437ToUnicode(uint8_t code);

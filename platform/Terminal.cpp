@@ -3,22 +3,11 @@
 #include <algorithm>
 
 #include "Cp437.h"
+#include "PcColours.h"
 
 namespace platform {
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-constexpr Rgb vga[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-// PC colour order (blue is 1) to SGR order (red is 1).
-constexpr int sgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void number(std::string& out, int n) {
     if (n >= 100) out += static_cast<char>('0' + n / 100);
@@ -28,11 +17,11 @@ void number(std::string& out, int n) {
 
 void rgb(std::string& out, const char* lead, int colour) {
     out += lead;
-    number(out, vga[colour].r);
+    number(out, VgaPalette[colour].r);
     out += ';';
-    number(out, vga[colour].g);
+    number(out, VgaPalette[colour].g);
     out += ';';
-    number(out, vga[colour].b);
+    number(out, VgaPalette[colour].b);
 }
 
 // A space with a black background shows nothing, whatever its foreground.
@@ -74,13 +63,13 @@ void foregroundPart(uint8_t fg, const TerminalSetup& t, std::string& out) {
         rgb(out, "38;2;", fg);
     } else if (fg < 8) {
         out += '3';
-        number(out, sgrColour[fg]);
+        number(out, ansiColourOfPc(fg));
     } else if (t.boldForBright) {
         out += "1;3";
-        number(out, sgrColour[fg - 8]);
+        number(out, ansiColourOfPc(fg - 8));
     } else {
         out += '9';
-        number(out, sgrColour[fg - 8]);
+        number(out, ansiColourOfPc(fg - 8));
     }
 }
 
@@ -89,7 +78,7 @@ void backgroundPart(uint8_t bg, const TerminalSetup& t, std::string& out) {
         rgb(out, "48;2;", bg);
     } else {
         out += '4';
-        number(out, sgrColour[bg]);
+        number(out, ansiColourOfPc(bg));
     }
 }
 

@@ -82,16 +82,6 @@ DoorOpening boardCaller() {
 
 }  // namespace
 
-TEST(TextHelpers, CharStringAndPadTo) {
-    EXPECT_EQ(ansidoor::charString('*', 0), "");
-    EXPECT_EQ(ansidoor::charString('*', 3), "***");
-    EXPECT_EQ(ansidoor::charString(' ', 255).size(), 255u);
-    EXPECT_EQ(ansidoor::padTo("(A) X.ANS", 18), "(A) X.ANS         ");
-    EXPECT_EQ(ansidoor::padTo("", 2), "  ");
-    EXPECT_EQ(ansidoor::padTo("exactly", 7), "exactly");
-    EXPECT_EQ(ansidoor::padTo("longer than", 4), "longer than");
-}
-
 TEST(MenuNames, FitTwelveColumnsOfCp437) {
     const struct {
         const char* host;
