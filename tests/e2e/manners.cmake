@@ -16,3 +16,6 @@ set_tests_properties(debian_package PROPERTIES LABELS install TIMEOUT 180)
 # The README's and docs' links stay inside the repository.
 add_test(NAME doc_links COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/doc_links_test.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(doc_links PROPERTIES LABELS install TIMEOUT 30)
+# docs/CODEMAP.md has one line for each source file.
+add_test(NAME code_map COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/code_map_test.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(code_map PROPERTIES LABELS install TIMEOUT 30)
