@@ -136,6 +136,7 @@ void ansiDoor(const DoorOpening& opening) {
         // No banner is shown, so row 24 is not kept for one: the window is the caller's
         // 24 rows, and art placed on row 24 lands there rather than where the cursor was.
         door().statusExtraRows = 0;
+        door().callerUtf8 = opening.utf8;
         initDoorFromDropFile(opening.drop, opening.channel, BoardStatusRow);
         if (door().result == ResultCode::NoDriver) {
             // Above the status line, which the end clears.

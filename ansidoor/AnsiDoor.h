@@ -27,6 +27,7 @@ std::string menuName(std::string_view hostName);
 // board's drop file names them, on the channel dropFileChannel gave.
 struct DoorOpening {
     bool onBoard = false;
+    bool utf8 = false;  // the caller's terminal reads UTF-8
     doorkit::DropFile drop;
     std::string channel;
 };

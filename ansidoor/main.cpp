@@ -12,9 +12,11 @@ namespace {
 
 const char* usageText =
     "usage: ansidoor                  the local viewer of this folder's .ANS screens\n"
-    "       ansidoor DROPFILE [PORT]  the door for the board's caller named in the drop\n"
+    "       ansidoor [--utf8] DROPFILE [PORT]\n"
+    "                                 the door for the board's caller named in the drop\n"
     "                                 file (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF); with\n"
-    "                                 PORT, connected to 127.0.0.1:PORT\n";
+    "                                 PORT, connected to 127.0.0.1:PORT; with --utf8 for\n"
+    "                                 a caller whose terminal reads UTF-8, not CP437\n";
 
 int usage() {
     std::fputs(usageText, stderr);
@@ -26,13 +28,19 @@ int usage() {
 int main(int argc, char** argv) {
     if (auto done = platform::helpOrVersion(argc, argv, "ansidoor", usageText)) return *done;
     ansidoor::DoorOpening opening;
-    if (argc > 3) return usage();
-    if (argc >= 2) {
-        std::string path = argv[1];
+    int first = 1;
+    if (argc >= 2 && std::string(argv[1]) == "--utf8") {
+        opening.utf8 = true;
+        first = 2;
+        if (argc == 2) return usage();  // only a board's caller has a terminal of their own
+    }
+    if (argc - first > 2) return usage();
+    if (argc > first) {
+        std::string path = argv[first];
         if (path == "-h" || path == "--help") return usage();
         int port = 0;
-        if (argc == 3 && !doorkit::parsePort(argv[2], port)) {
-            std::fprintf(stderr, "ansidoor: \"%s\" is %s\n", argv[2], doorkit::NotAPort);
+        if (argc - first == 2 && !doorkit::parsePort(argv[first + 1], port)) {
+            std::fprintf(stderr, "ansidoor: \"%s\" is %s\n", argv[first + 1], doorkit::NotAPort);
             return 2;
         }
         std::string error;

@@ -88,6 +88,8 @@ struct DoorState {
     int32_t baudRate = 0;
     ShortText<80> driverId;
     bool online = false;
+    // The caller's terminal reads UTF-8 rather than CP437; the link translates both ways.
+    bool callerUtf8 = false;
     ShortText<25> kitName = "qxFossil Driver Unit";
     ShortText<8> kitVersion = "1.00";
     ShortText<20> kitAuthor = "Tor Halvorsen";

@@ -1,7 +1,10 @@
-// The kit's link operations on whichever channel is installed, and how long output may
-// wait for a caller who reads slowly.
+// The kit's link operations on whichever channel is installed, how long output may wait
+// for a caller who reads slowly, and the one translator for a caller whose terminal
+// reads UTF-8.
 #include "Link.h"
 
+#include "Cp437.h"
+#include "DoorState.h"
 #include "Input.h"
 #include "LinkHost.h"
 #include "Machine.h"
@@ -18,6 +21,10 @@ enum class Sending { Direct, WaitingForCaller };
 struct LinkState {
     LinkChannel* installed = nullptr;  // nullptr: the host's
     Sending sending = Sending::Direct;
+    // A UTF-8 caller's key: the bytes of a character still coming in, and the CP437 key
+    // of the last whole one until it is read.
+    std::string partialKey;
+    int readyKey = -1;
 };
 
 LinkState link;
@@ -26,17 +33,59 @@ LinkState link;
 constexpr uint64_t PaintEveryMs = 33;
 constexpr int RoomWaitMs = 33;
 
+bool utf8Caller() { return door().callerUtf8; }
+
+// Each CP437 glyph as its UTF-8; control codes and the ASCII of escape sequences as they are.
+std::string toUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        if (c < 0x80) out += char(c);
+        else out += platform::cp437ToUtf8(c);
+    }
+    return out;
+}
+
+bool allAscii(std::string_view bytes) {
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Turns what has come of a UTF-8 character into a CP437 key, as the local keyboard does:
+// a character with no CP437 form, or a byte that begins none, is dropped.
+void decodeKey() {
+    std::string& in = link.partialKey;
+    while (!in.empty() && link.readyKey < 0) {
+        char32_t cp = 0;
+        std::size_t length = 0;
+        switch (platform::decodeUtf8(in, cp, length)) {
+        case platform::Utf8::Partial: return;
+        case platform::Utf8::Invalid: in.erase(0, 1); break;
+        case platform::Utf8::Whole:
+            in.erase(0, length);
+            link.readyKey = cp < 0x80 ? int(cp) : platform::unicodeToCp437(cp);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 LinkChannel& linkChannel() { return link.installed ? *link.installed : hostLinkChannel(); }
 
 void installLinkChannel(LinkChannel* channel) { link.installed = channel; }
 
-bool openLink(int comPort, std::string& driverId) { return linkChannel().open(comPort, driverId); }
+bool openLink(int comPort, std::string& driverId) {
+    link.partialKey.clear();
+    link.readyKey = -1;
+    return linkChannel().open(comPort, driverId);
+}
 
 void sendBytes(std::string_view bytes) {
     LinkChannel& channel = linkChannel();
-    channel.send(bytes);
+    if (utf8Caller() && !allAscii(bytes)) channel.send(toUtf8(bytes));
+    else channel.send(bytes);
     if (link.sending == Sending::WaitingForCaller || channel.queued() <= OutputAhead) return;
     // Set back also when the watch ends the door by unwinding.
     struct Waiting {
@@ -80,9 +129,27 @@ void sendByte(uint8_t byte) {
     sendBytes(std::string_view(&c, 1));
 }
 
-uint8_t receiveByte() { return linkChannel().receive(); }
+uint8_t receiveByte() {
+    if (!utf8Caller()) return linkChannel().receive();
+    if (link.readyKey < 0) linkStatus();
+    int key = link.readyKey;
+    link.readyKey = -1;
+    return key < 0 ? 0 : uint8_t(key);
+}
 
-LinkStatus linkStatus() { return linkChannel().status(); }
+LinkStatus linkStatus() {
+    LinkChannel& channel = linkChannel();
+    LinkStatus status = channel.status();
+    if (!utf8Caller()) return status;
+    // A byte at a time, so that what follows a key stays with the channel until asked for.
+    while (link.readyKey < 0 && status.dataAvailable) {
+        link.partialKey += char(channel.receive());
+        decodeKey();
+        status = channel.status();
+    }
+    status.dataAvailable = link.readyKey >= 0;
+    return status;
+}
 
 void closeLink() { linkChannel().close(); }
 

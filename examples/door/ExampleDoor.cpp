@@ -2,7 +2,7 @@
 // listener standing in for one) with the caller's port and speed, it greets the caller
 // in colour, echoes what they type, and ends on Esc.
 //
-//   DOOR_COM1=telnet:3 exampledoor 1 38400 [name]
+//   DOOR_COM1=telnet:3 exampledoor [--utf8] 1 38400 [name]
 //   exampledoor -d DROPFILE [PORT]          (the board's drop file names the caller)
 #include <cstdio>
 #include <functional>
@@ -56,19 +56,25 @@ bool parseNumber(std::string_view text, int32_t& value) {
 }
 
 const char* usageText =
-    "usage: exampledoor PORT SPEED [NAME]\n"
-    "       exampledoor -d DROPFILE [PORT]\n"
+    "usage: exampledoor [--utf8] PORT SPEED [NAME]\n"
+    "       exampledoor [--utf8] -d DROPFILE [PORT]\n"
     "  PORT   the caller's port, 1 for COM1: its channel is set in DOOR_COM1\n"
     "         (a device path, socket:N, telnet:N or stdio)\n"
     "  SPEED  the caller's speed, shown on the status line; 0 for a local door\n"
     "  -d     the caller named in a board's drop file (DOOR32.SYS, DOOR.SYS or\n"
     "         DORINFOn.DEF), on the connection it names\n"
-    "         (with PORT: connected back to the board on 127.0.0.1:PORT)\n";
+    "         (with PORT: connected back to the board on 127.0.0.1:PORT)\n"
+    "  --utf8 the caller's terminal reads UTF-8, not CP437\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (auto done = platform::helpOrVersion(argc, argv, "exampledoor", usageText)) return *done;
+    bool utf8 = argc >= 2 && std::string_view(argv[1]) == "--utf8";
+    if (utf8) {
+        --argc;
+        ++argv;
+    }
     if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "-d") {
         DropFile drop;
         std::string error;
@@ -83,7 +89,10 @@ int main(int argc, char** argv) {
         }
         // Before the machine opens descriptors of its own.
         std::string channel = dropFileChannel(drop, back);
-        auto open = [&] { initDoorFromDropFile(drop, channel, 25); };
+        auto open = [&] {
+            door().callerUtf8 = utf8;
+            initDoorFromDropFile(drop, channel, 25);
+        };
         return platform::runMain(
             [&] { return runDoor([&] { return exampleDoor(open, drop.realName); }); });
     }
@@ -93,6 +102,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string name = argc == 4 ? argv[3] : "Guest";
-    auto open = [&] { initDoor(port, speed, name, "", 10 * 60, EmulationMode::Ansi, 25); };
+    auto open = [&] {
+        door().callerUtf8 = utf8;
+        initDoor(port, speed, name, "", 10 * 60, EmulationMode::Ansi, 25);
+    };
     return platform::runMain([&] { return runDoor([&] { return exampleDoor(open, name); }); });
 }

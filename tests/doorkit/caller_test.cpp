@@ -2,6 +2,7 @@
 // and the headless machine's clock.
 #include <gtest/gtest.h>
 
+#include "Cp437.h"
 #include "Link.h"
 #include "door_testing.h"
 
@@ -185,5 +186,60 @@ TEST(Waiting, ALocalKeyNotToBeReadDoesNotHoldUpTheCallersKey) {
         EXPECT_EQ(getKey(), 'r');
         EXPECT_LT(m.millis() - typedAt, 100u);
         EXPECT_EQ(m.keysLeft(), 1u);
+    });
+}
+
+namespace {
+
+void openUtf8Door() {
+    door().callerUtf8 = true;
+    openLinkedDoor(3600);
+}
+
+}  // namespace
+
+// A caller whose terminal reads UTF-8 gets every CP437 glyph as its UTF-8, art and texts
+// alike, while control codes and escape sequences go as they are; the local screen keeps CP437.
+TEST(Utf8Caller, GetsEveryGlyphAsUtf8) {
+    HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        openUtf8Door();
+        fakeChannel().sent.clear();
+        writeAnsiText("\x1b[1;33m\xDB\xB0 A\r\n\a", 0);
+        EXPECT_EQ(fakeChannel().sent, "\x1b[1;33m\xE2\x96\x88\xE2\x96\x91 A\r\n\a");
+        EXPECT_EQ(m.screen().cell(1, 1).ch, 0xDB);
+        fakeChannel().sent.clear();
+        writeText("caf\x82");
+        EXPECT_EQ(fakeChannel().sent, "caf\xC3\xA9");
+
+        // All 256 codes: valid UTF-8 throughout, each character standing for its code.
+        std::string all;
+        for (int c = 0; c < 256; ++c) all += char(c);
+        fakeChannel().sent.clear();
+        sendBytes(all);
+        std::string_view got = fakeChannel().sent;
+        std::string back;
+        while (!got.empty()) {
+            char32_t cp = 0;
+            size_t length = 0;
+            ASSERT_EQ(platform::decodeUtf8(got, cp, length), platform::Utf8::Whole) << "after " << back.size();
+            back += char(cp < 0x80 ? int(cp) : platform::unicodeToCp437(cp));
+            got.remove_prefix(length);
+        }
+        EXPECT_EQ(back, all);
+    });
+}
+
+// The caller's UTF-8 keys come in as CP437 keys, a character split across arrivals too; a
+// character with no CP437 form, and a stray byte, are dropped.
+TEST(Utf8Caller, KeysComeInAsCp437) {
+    HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        openUtf8Door();
+        fakeChannel().type("\xC3\xA9x\xE2\x82\xAC\xC3" "A\xE2\x96");
+        fakeChannel().type("\x88\x1b[A", 500);
+        std::string keys;
+        for (int i = 0; i < 7; ++i) keys += char(getKey());
+        EXPECT_EQ(keys, "\x82xA\xDB\x1b[A");
     });
 }

@@ -4,7 +4,8 @@ a board's caller reached through a DOOR32.SYS in the three ways boards hand one 
 telnet socket inherited by number, the caller on the door's standard input and output,
 and a port of the board's to connect back to), and through a DOOR.SYS and a DORINFO1.DEF
 too. Checks what each screen shows, in which colours, the operator's screen at 80x25 and
-80x24, the exit code, and that the terminal is left as it was found.
+80x24, callers whose terminals read UTF-8 (--utf8), the exit code, and that the terminal
+is left as it was found.
 
     ansidoor_tmux_test.py ANSIDOOR SHARED_ART_DIR EXAMPLE_SCREENS_DIR
 """
@@ -302,6 +303,70 @@ def board_formats(work):
                       "%s: \"-\" ends the door with exit code 0, not %r" % (name, read(work + "/code")))
 
 
+# A caller's client on a UTF-8 terminal: the door's bytes go to the terminal as they come,
+# and into a file, for a look at the whole stream.
+UTF8_CALLER = r"""
+import os, select, socket, sys, tty
+conn = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+heard = open(sys.argv[2], "wb", buffering=0)
+tty.setraw(0)
+while True:
+    ready = select.select([0, conn], [], [])[0]
+    if 0 in ready:
+        conn.sendall(os.read(0, 1024))
+    if conn in ready:
+        data = conn.recv(4096)
+        if not data:
+            break
+        heard.write(data)
+        os.write(1, data)
+"""
+
+
+def utf8_callers(work):
+    """With --utf8 the callers of a UTF-8 terminal see the blocks: a socket client through
+    a board on stdio (and the whole stream is valid UTF-8), and a telnet client on an
+    inherited socket."""
+    script = os.path.join(work, "utf8_caller.py")
+    with open(script, "w") as f:
+        f.write(UTF8_CALLER)
+    heard_path = os.path.join(work, "heard")
+    for how in ("stdio", "telnet"):
+        where = "--utf8 %s" % how
+        port = free_port()
+        forget_last_run(work)
+        door = "%s --utf8 %s" % (quote(ANSIDOOR), quote(drop_file(work, 2, 3 if how == "telnet" else -1)))
+        board = "socat TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr SYSTEM:%s%s" % (
+            port, quote(door + "; echo $? >%s/code" % work), ",fdin=3,fdout=3" if how == "telnet" else "")
+        client = ("python3 %s %d %s" % (quote(script), port, quote(heard_path)) if how == "stdio"
+                  else "telnet 127.0.0.1 %d" % port)
+        with Pane("ansidoor", xterm(board + "; sleep 60"), SCREENS) as door_pane:
+            check(wait_until(lambda: listening(port)), "%s: the board listens" % where)
+            with Pane("ansidoor", xterm(client + "; sleep 60"), SCREENS) as caller:
+                caller.wait_for("Enter To Continue:")
+                caller.keys("Enter")
+                caller.wait_for("(-) Exit")
+                caller.keys(chr(65 + listed(SCREENS).index("COLOURS.ANS")))
+                caller.wait_for("Any key returns to the menu.")
+                check("██▓▓▒▒░░" in caller.text() and "▀▄▀▄" in caller.text(),
+                      "%s: the caller sees the blocks:\n%s" % (where, caller.text()))
+                check(caller.colour_of("light red") == 12, "%s: in their colours" % where)
+                if how == "telnet":  # on stdio the local screen is kept in memory only
+                    check("██▓▓▒▒░░" in door_pane.text(), "%s: the operator's screen as ever" % where)
+                caller.keys("Space")
+                caller.wait_for("Select ANSI file to View:")
+                caller.keys("-")
+                check(read_when_there(work + "/code", 10) == "0\n", "%s: \"-\" ends the door with exit code 0" % where)
+        if how == "stdio":
+            with open(heard_path, "rb") as f:
+                heard = f.read()
+            try:
+                text = heard.decode("utf-8")
+                check("\u2588" in text and "\x1b[" in text, "%s: U+2588 for 0xDB, escape sequences as they are" % where)
+            except UnicodeDecodeError as e:
+                check(False, "%s: the stream is valid UTF-8 (%s)" % (where, e))
+
+
 def local_door_without_keyboard():
     """Run locally with its input at an end, the door says so instead of waiting out its
     time limit."""
@@ -331,6 +396,7 @@ def main():
             board_caller(work, how)
         board_caller(work, "telnet", 24)
         board_formats(work)
+        utf8_callers(work)
         local_door_without_keyboard()
     finally:
         shutil.rmtree(work, ignore_errors=True)
