@@ -63,6 +63,7 @@ void cleanUpBeforeDeath() {
     restoreFromSignal();
     side.painting = 0;
     removeTempFiles();
+    runEndingSignalHook();
 }
 
 void onEndingSignal(int sig) {

@@ -23,6 +23,8 @@ Slot slots[Slots];
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
+std::atomic<void (*)()> endingSignalHook{nullptr};
+
 }  // namespace
 
 int registerTempFile(std::string_view path) {
@@ -60,6 +62,12 @@ void removeTempFiles() {
         unlink(s.path);
         s.used.store(0);
     }
+}
+
+void setEndingSignalHook(void (*hook)()) { endingSignalHook.store(hook); }
+
+void runEndingSignalHook() {
+    if (auto hook = endingSignalHook.exchange(nullptr)) hook();
 }
 
 }  // namespace platform

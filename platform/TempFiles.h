@@ -15,4 +15,10 @@ void forgetTempFile(int slot);
 // Removes every registered file. Async-signal-safe: unlink() only, no allocation.
 void removeTempFiles();
 
+// A program's own clean-up at an ending signal, for files it may remove only while some
+// condition holds. Runs once the terminal is restored and the registered files are gone,
+// so it may also write a last word to stderr; it must be async-signal-safe. nullptr: none.
+void setEndingSignalHook(void (*hook)());
+void runEndingSignalHook();
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """zaptail in a real terminal (tmux), as a user runs it, on real art copied into a scratch
-folder: the result is the file's first KeepCount lines and the reset line, BACKUP.ANS holds
+folder: the result is the file's first KeepCount lines, never cutting a line that shows
+something, then the reset line and the file's SAUCE trailer; BACKUP.ANS holds
 the file as it was, TEMPFILE.DAT is gone, the count shows, the exit status is 0. A key
 pressed in a pause ends both pauses and reaches the shell afterwards; a second run in the
 same folder is refused with exit status 1 and changes nothing; on a full disk (a small tmpfs, when this runs
@@ -8,6 +9,7 @@ as root) the file survives."""
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -42,26 +44,60 @@ def finish(pane, text="DONE-"):
 
 
 def lines(data):
-    """Lines as the trimmer reads them: CR ends a line, an LF right after it belongs to it,
-    the first Ctrl-Z ends the file."""
+    """Lines as the trimmer reads them, each with whether it has a line end: the first
+    Ctrl-Z ends the file; a CR ends a line, an LF right after it belongs to it; with no CR
+    at all (converted art) each LF ends a line."""
     data = data.split(b"\x1a")[0]
+    end = b"\n" if b"\r" not in data else b"\r"
     out, i = [], 0
     while i < len(data):
-        j = data.find(b"\r", i)
+        j = data.find(end, i)
         if j < 0:
-            out.append(data[i:])
+            out.append((data[i:], False))
             break
-        out.append(data[i:j])
-        i = j + 1 if data[j + 1:j + 2] != b"\n" else j + 2
+        out.append((data[i:j], True))
+        i = j + 2 if end == b"\r" and data[j + 1:j + 2] == b"\n" else j + 1
     return out
 
 
+def shows(line):
+    """Something other than blanks and tabs outside the escape sequences."""
+    text = re.sub(rb"\x1b\[[\x20-\x3f]*[\x40-\x7e]?", b"", line).replace(b"\x1b", b"")
+    return text.strip(b" \t") != b""
+
+
+def trailer(data):
+    """A valid SAUCE trailer at the end, or None."""
+    if len(data) < 129 or data[-128:-121] != b"SAUCE00":
+        return None
+    count = data[-128 + 104]
+    size = 1 + (5 + 64 * count if count else 0) + 128
+    t = data[-size:] if size <= len(data) else b""
+    if t[:1] != b"\x1a" or (count and t[1:6] != b"COMNT"):
+        return None
+    return t
+
+
 def expected(data):
-    """The result and the count: the first KeepCount lines, then the reset line."""
+    """The result and the count: the first KeepCount lines, never fewer than reach the last
+    line that shows something (the file's last one only with a line end), the reset line,
+    and the trailer with its text size, and line count where it counted the file's lines."""
     all_lines = lines(data)
-    empty = sum(1 for l in all_lines[:-1] if l.strip(b" \t") == b"")
-    keep = len(all_lines) - empty
-    return b"".join(l + b"\r\n" for l in all_lines[:keep]) + RESET, empty
+    empty = sum(1 for l, _ in all_lines[:-1] if l.strip(b" \t") == b"")
+    showing = [i + 1 for i, (l, ended) in enumerate(all_lines) if ended and shows(l)]
+    keep = max(len(all_lines) - empty, showing[-1] if showing else 0)
+    text = b"".join(l + b"\r\n" for l, _ in all_lines[:keep]) + RESET
+    t = trailer(data)
+    if t is None:
+        return text, empty
+    t = bytearray(t)
+    r = len(t) - 128
+    t[r + 90:r + 94] = struct.pack("<I", len(text))
+    lines_before = struct.unpack("<H", t[r + 98:r + 100])[0]
+    margin = lines_before - len(all_lines)
+    if t[r + 94] == 1 and t[r + 95] in (0, 1, 2, 4, 5, 8) and margin in (0, 1):
+        t[r + 98:r + 100] = struct.pack("<H", min(keep, len(all_lines)) + 1 + margin)
+    return text + bytes(t), empty
 
 
 def files(folder):
@@ -95,7 +131,10 @@ def main():
         return 77
     work = tempfile.mkdtemp(prefix="zaptail-e2e.")
     try:
-        for name, rows in (("LO-LES4.ANS", 25), ("cl!-al05.ans", 25), ("fil-ping.ans", 24), ("SVX-GAME.VII.ans", 24)):
+        # Counts that reach into the art, SAUCE trailers (bs-alove's line count follows the
+        # file's), converted art.
+        for name, rows in (("LO-LES4.ANS", 25), ("cl!-al05.ans", 25), ("fil-ping.ans", 24), ("SVX-GAME.VII.ans", 24),
+                           ("bs-alove.ans", 25), ("cbn-ansilove.ans", 25)):
             if os.path.exists(os.path.join(ART, name)):
                 trim_real_art(work, name, rows)
 
@@ -119,6 +158,21 @@ def main():
         check("File already exists in module ZAPTAIL at backup" in shown and "DONE-1" in shown,
               "a second run is refused: %r" % shown[-200:])
         check(files(folder) == before, "a refused run changes nothing")
+
+        # A TEMPFILE.DAT of the user's: refused before anything is made.
+        folder = os.path.join(work, "tempfile")
+        os.mkdir(folder)
+        shutil.copyfile(os.path.join(ART, "MB4K.ans"), os.path.join(folder, "MB4K.ans"))
+        with open(os.path.join(folder, "TEMPFILE.DAT"), "wb") as f:
+            f.write(b"the user's own notes\r\n")
+        before = files(folder)
+        pane = start(folder, "MB4K.ans")
+        dismiss_report(pane)
+        shown = finish(pane)
+        check("TEMPFILE.DAT is in the way: move it away, then run ZAPTAIL again.\n"
+              "File already exists in module ZAPTAIL at counting pass" in shown,
+              "a user's TEMPFILE.DAT is named and refused: %r" % shown[-200:])
+        check(files(folder) == before, "the user's TEMPFILE.DAT is kept and nothing is made")
 
         vanishing_reader(work)
         full_disk(work)

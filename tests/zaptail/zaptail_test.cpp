@@ -14,8 +14,9 @@
 #include "ErrorReport.h"
 #include "FileSizeLimit.h"
 #include "HeadlessMachine.h"
-#include "Zaptail.h"
+#include "SauceFixture.h"
 #include "ScratchDir.h"
+#include "Zaptail.h"
 
 namespace {
 
@@ -31,6 +32,19 @@ std::string empty(int count) {
     std::string s;
     for (int i = 0; i < count; ++i) s += "\r\n";
     return s;
+}
+// The same lines with Unix line ends, as version control leaves them.
+std::string unix(std::string s) {
+    for (size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
+    return s;
+}
+// A SAUCE trailer giving the text's size and its number of lines.
+std::string sauce(size_t size, uint16_t lines, std::vector<std::string> comments = {}) {
+    saucefixture::Fields f;
+    f.fileSize = static_cast<uint32_t>(size);
+    f.lines = lines;
+    f.comments = std::move(comments);
+    return saucefixture::trailer(f);
 }
 
 struct Outcome {
@@ -73,16 +87,40 @@ TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
     const std::string longLine = std::string(300, 'x') + "\x1b[1;44;33m" + std::string(70000, '\xb1') + "\n\x1b[2J";
     // A CR that ends the first buffer read, its LF starting the second.
     const std::string acrossReads = std::string(256 * 1024 - 1, 'y') + "\r\n";
+    const std::string trimmed = art(20) + empty(1) + RT;  // what the first rows come to
+    const std::vector<std::string> notes = {"for the release", "thanks to everyone"};
     struct Case {
         const char* name;
         std::string before;
         std::string after;
     } cases[] = {
-        {"art, empty lines, line end", art(20) + empty(5), art(20) + empty(1) + RT},
-        {"art, empty lines, last art line without line end", art(20) + empty(5) + "LAST", art(20) + empty(1) + RT},
-        {"art and two empty lines", art(20) + empty(2), art(20) + empty(1) + RT},
+        {"art, empty lines, line end", art(20) + empty(5), trimmed},
+        {"art, empty lines, last art line without line end", art(20) + empty(5) + "LAST", trimmed},
+        {"art and two empty lines", art(20) + empty(2), trimmed},
         {"an empty line inside the art costs one more", art(9) + empty(1) + art(10, 11) + empty(3), art(9) + empty(1) + art(10, 11) + RT},
-        {"a result run again is unchanged", art(20) + empty(1) + RT, art(20) + empty(1) + RT},
+        {"a result run again is unchanged", trimmed, trimmed},
+        {"a count that reaches into the art stops after its last line",
+         art(5) + empty(5) + art(10, 6) + empty(2), art(5) + empty(5) + art(10, 6) + RT},
+        {"a last art line with its line end stays", art(3) + empty(1) + art(1, 4), art(3) + empty(1) + art(1, 4) + RT},
+        {"a last art line without one goes", art(3) + empty(1) + "LAST", art(3) + empty(1) + RT},
+        {"colours and blanks show nothing", art(2) + empty(4) + "\x1b[40m \t\x1b[0m\r\n" + empty(1), art(2) + empty(2) + RT},
+        {"a letter among escapes shows", art(2) + empty(4) + "\x1b[40m \x1b[5Cx\x1b[0m\r\n" + empty(1),
+         art(2) + empty(4) + "\x1b[40m \x1b[5Cx\x1b[0m\r\n" + RT},
+        {"an ESC without [ shows what follows", art(2) + empty(4) + "\x1b" "A\r\n" + empty(1), art(2) + empty(4) + "\x1b" "A\r\n" + RT},
+        {"converted art: each LF ends a line, written with CR LF", unix(art(20) + empty(5)), trimmed},
+        {"converted art whose count reaches into it", unix(art(5) + empty(5) + art(10, 6) + empty(2)),
+         art(5) + empty(5) + art(10, 6) + RT},
+        {"a CR anywhere keeps the LFs in the lines", "A\nB\nC\r\n\r\n\r\n", "A\nB\nC\r\n\r\n" + RT},
+        {"a SAUCE trailer follows the reset line, size and lines brought up to date",
+         art(20) + empty(5) + sauce(0, 25), trimmed + sauce(trimmed.size(), 22)},
+        {"a trailer with comments, lines counted to the cursor's last row",
+         art(20) + empty(5) + sauce(1234, 26, notes), trimmed + sauce(trimmed.size(), 23, notes)},
+        {"a trailer's line count of the picture stays", art(20) + empty(5) + sauce(0, 50), trimmed + sauce(trimmed.size(), 50)},
+        {"a trimmed file with its trailer run again is unchanged", trimmed + sauce(trimmed.size(), 22), trimmed + sauce(trimmed.size(), 22)},
+        {"converted art with a trailer", unix(art(20) + empty(5)) + sauce(0, 25), trimmed + sauce(trimmed.size(), 22)},
+        {"what lies between the first Ctrl-Z and the trailer goes", art(20) + empty(5) + "\x1anotes" + sauce(0, 25),
+         trimmed + sauce(trimmed.size(), 22)},
+        {"a damaged trailer counts as none", art(3) + empty(2) + sauce(0, 5, notes).erase(1, 5), art(3) + empty(1) + RT},
         {"a CR alone ends a line and gets its LF", "A\rB\r\n\r\n\r\n", "A\r\nB\r\n\r\n" + RT},
         {"an LF alone is part of the line", "A\nB\r\n\r\n\r\n", "A\nB\r\n\r\n" + RT},
         {"nothing after Ctrl-Z is in any pass", art(3) + empty(2) + "\x1aSAUCE00 notes\r\n\r\n\r\n\r\n", art(3) + empty(1) + RT},
@@ -100,11 +138,10 @@ TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         ScratchDir::write("KOOL.ANS", c.before);
-        ScratchDir::write("TEMPFILE.DAT", "left by an earlier run");
         Outcome r = trim({"KOOL.ANS"});
         EXPECT_EQ(r.code, 0);
         Files f = files();
-        EXPECT_EQ(f.size(), 2u) << ScratchDir::list();  // TEMPFILE.DAT is gone
+        EXPECT_EQ(f.size(), 2u) << ScratchDir::list();  // no TEMPFILE.DAT left
         EXPECT_TRUE(f["KOOL.ANS"] == c.after) << "result of " << f["KOOL.ANS"].size() << " bytes";
         EXPECT_TRUE(f["BACKUP.ANS"] == c.before);
     }
@@ -112,15 +149,16 @@ TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
 
 TEST(Zaptail, ScreenOfOneRun) {
     ScratchDir dir;
-    ScratchDir::write("KOOL.ANS", "\x1b[1;31mA\r\n\r\nB\r\n\r\n\r\n\r\n");
+    // The count reaches into the art: it shows, the cut stops after B.
+    ScratchDir::write("KOOL.ANS", "\x1b[1;31mA\r\n\r\n\r\nB\r\n\r\n");
     Outcome r = trim({"KOOL.ANS"});
     EXPECT_EQ(r.screen.substr(0, r.screen.find("\n\n\n\n\n\n")),
               "This is your current ANSi:\n"
-              "A\n\nB\n\n\n\n"
+              "A\n\n\nB\n\n"
               "Editing ANSi\n"
-              " 3\n"  // trailing blanks are trimmed; the attributes show all three cells
+              " 2\n"  // trailing blanks are trimmed; the attributes show all three cells
               "Now look at the finished release.\n"
-              "A\n\nB\n\n\n"
+              "A\n\n\nB\n\n\n"
               "ZAPTAiL, the ANSi trimmer of VELDRA\n"
               "Ink Ghost            - SysOp    : The Lantern BBS\n"
               "                     - President: Halftone Union\n"
@@ -130,9 +168,9 @@ TEST(Zaptail, ScreenOfOneRun) {
     for (std::string row; std::getline(rows, row);) attr.push_back(row.substr(row.find(' ') + 1));
     EXPECT_EQ(attr[0], "0-25:09 26-79:07");         // the program's messages in light blue
     EXPECT_EQ(attr[1], "0-0:0C 1-79:07");           // the art in its own colours
-    EXPECT_EQ(attr[7], "0-11:09 12-79:07");
-    EXPECT_EQ(attr[8], "0-2:09 3-79:07");           // the count
-    EXPECT_EQ(attr[9], "0-32:09 33-79:07");
+    EXPECT_EQ(attr[6], "0-11:09 12-79:07");
+    EXPECT_EQ(attr[7], "0-2:09 3-79:07");           // the count
+    EXPECT_EQ(attr[8], "0-32:09 33-79:07");
     EXPECT_EQ(attr[15], "0-34:04 35-79:07");        // the maker's line in red
     EXPECT_EQ(attr[16], "0-20:0F 21-22:07 23-33:01 34-48:09 49-79:07");
     EXPECT_EQ(attr[17], "0-20:0F 21-22:07 23-33:01 34-47:09 48-79:07");
@@ -205,7 +243,16 @@ TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
         Files after;         // empty: as before
     } cases[] = {
         {"a backup already there", {{"KOOL.ANS", kool}, {"BACKUP.ANS", "older"}}, {"KOOL.ANS"},
+         "BACKUP.ANS is in the way: move it away, then run ZAPTAIL again.\n"
          "File already exists in module ZAPTAIL at backup", {}},
+        {"a user's TEMPFILE.DAT", {{"KOOL.ANS", kool}, {"TEMPFILE.DAT", "mine"}}, {"KOOL.ANS"},
+         "TEMPFILE.DAT is in the way: move it away, then run ZAPTAIL again.\n"
+         "File already exists in module ZAPTAIL at counting pass", {}},
+        {"a user's tempfile.dat", {{"KOOL.ANS", kool}, {"tempfile.dat", "mine"}}, {"KOOL.ANS"},
+         "tempfile.dat is in the way: move it away, then run ZAPTAIL again.\n"
+         "File already exists in module ZAPTAIL at counting pass", {}},
+        {"a TEMPFILE.DAT that is a directory", {{"KOOL.ANS", kool}, {"TEMPFILE.DAT", "<dir>"}}, {"KOOL.ANS"},
+         "File already exists in module ZAPTAIL at counting pass", {}},
         {"a backup in other letters", {{"KOOL.ANS", kool}, {"backup.ans", "older"}}, {"KOOL.ANS"},
          "File already exists in module ZAPTAIL at backup", {}},
         {"a backup that is a directory", {{"KOOL.ANS", kool}, {"BACKUP.ANS", "<dir>"}}, {"KOOL.ANS"},
@@ -229,7 +276,7 @@ TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
         {"a symbolic link", {{"REAL.ANS", kool}, {"KOOL.ANS", "<link REAL.ANS>"}}, {"KOOL.ANS"},
          "Path/File access error in module ZAPTAIL at counting pass", {}},
         {"a working file that links elsewhere", {{"KOOL.ANS", kool}, {"OTHER", "mine"}, {"TEMPFILE.DAT", "<link OTHER>"}},
-         {"KOOL.ANS"}, "Path/File access error in module ZAPTAIL at counting pass", {}},
+         {"KOOL.ANS"}, "File already exists in module ZAPTAIL at counting pass", {}},
         {"a missing file", {}, {"KOOL.ANS"}, "File not found in module ZAPTAIL at counting pass", {}},
     };
     for (const Case& c : cases) {
