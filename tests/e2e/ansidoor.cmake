@@ -6,3 +6,10 @@ if(TARGET ansidoor)
                    ${KIT_SHARED_DIR}/art ${CMAKE_SOURCE_DIR}/examples/screens)
   set_tests_properties(ansidoor_tmux_e2e PROPERTIES LABELS ansidoor SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()
+
+# The README's board examples, line for line.
+if(TARGET ansidoor)
+  add_test(NAME ansidoor_readme_board_e2e
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/readme_board_tmux_test.py $<TARGET_FILE:ansidoor> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(ansidoor_readme_board_e2e PROPERTIES LABELS ansidoor SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
