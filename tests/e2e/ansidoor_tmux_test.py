@@ -48,17 +48,30 @@ def menu_name(name):
 
 
 def menu_names(names):
-    """The menu's texts for the listed names: cut names that come out alike are numbered
-    after their "~" (Member~1.ans, Member~2.ans)."""
+    """The menu's texts for the listed names: cut names that come out alike, or like a name
+    shown uncut, are numbered after their "~" with numbers no other entry shows."""
     shown = [menu_name(n) for n in names]
+    cut = [len(n) > 12 for n in names]
+    taken = {t for t, c in zip(shown, cut) if not c}
+    done = set()
     for i, text in enumerate(shown):
-        alike = [k for k in range(i, len(shown)) if shown[k] == text]
-        if len(text) != 12 or "~" not in text or len(alike) < 2:
+        if not cut[i] or i in done:
             continue
-        tilde = text.rfind("~")
-        for n, k in enumerate(alike, 1):
-            number = str(n)
-            shown[k] = text[:max(tilde - len(number), 0)] + "~" + number + text[tilde + 1:]
+        alike = [k for k in range(i, len(shown)) if cut[k] and shown[k] == text]
+        done.update(alike)
+        if len(alike) == 1 and text not in taken:
+            taken.add(text)
+            continue
+        tilde, n = text.rfind("~"), 0
+        for k in alike:
+            while True:
+                n += 1
+                number = str(n)
+                numbered = text[:max(tilde - len(number), 0)] + "~" + number + text[tilde + 1:]
+                if numbered not in taken:
+                    break
+            shown[k] = numbered
+            taken.add(numbered)
     return shown
 
 

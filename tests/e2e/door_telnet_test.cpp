@@ -146,6 +146,8 @@ struct DoorCall : ::testing::Test {
     std::string tmux;
     int port = 0;
 
+    virtual std::string doorOptions() { return ""; }
+
     void SetUp() override {
         fs::path bin = kitpaths::bin();
         if (!fs::exists(bin / "exampledoor")) GTEST_SKIP() << "exampledoor not built in " << bin;
@@ -162,7 +164,7 @@ struct DoorCall : ::testing::Test {
         script << "unset COLORTERM\n"
                << "stty -g > before\n"
                << "DOOR_COM1=telnet:3 socat TCP-LISTEN:" << port << ",bind=127.0.0.1,reuseaddr "
-               << "SYSTEM:" << quoted(quoted((bin / "exampledoor").string()) + " 1 38400 Tester; echo $? > code")
+               << "SYSTEM:" << quoted(quoted((bin / "exampledoor").string()) + doorOptions() + " 1 38400 Tester; echo $? > code")
                << ",fdin=3,fdout=3\n"
                << "stty -g > after\n"
                << "sleep 600\n";
@@ -244,6 +246,21 @@ TEST_F(DoorCall, CallerHangingUpEndsTheDoorAsALostCarrierAndRestoresTheTerminal)
     EXPECT_GE(local.find("* Lost Carrier!"), 0);
     EXPECT_EQ(local.find("Thanks for calling"), -1);
     EXPECT_EQ(readFile(dir / "after"), readFile(dir / "before"));
+}
+
+// A caller on a UTF-8 terminal, with --utf8: what they type arrives as CP437 (the local
+// screen shows it as typed) and comes back to them as the UTF-8 it was.
+struct DoorCallUtf8 : DoorCall {
+    std::string doorOptions() override { return " --utf8"; }
+};
+
+TEST_F(DoorCallUtf8, TypedGlyphsArriveAsCp437AndGoBackAsUtf8) {
+    keys("-l 'café ▓█ ½'");
+    ASSERT_TRUE(waitUntil([&] { return screen("door").find("café ▓█ ½") >= 0; }))
+        << capture(tmux + " capture-pane -p -t door");
+    EXPECT_GE(screen("caller").find("café ▓█ ½"), 0) << capture(tmux + " capture-pane -p -t caller");
+    keys("Escape");
+    EXPECT_EQ(exitCode(), "0\n");
 }
 
 }  // namespace
