@@ -6,6 +6,8 @@
 #include "ErrorReport.h"
 #include "Machine.h"
 
+namespace common {
+
 namespace {
 std::string programName = "PROGRAM";
 int commandsRun = 0;
@@ -27,3 +29,5 @@ void RunCommand(std::string_view commandLine, std::string_view position) {
     platform::runCommandLine(commandLine);
     screen.setAttribute(colour);
 }
+
+}  // namespace common

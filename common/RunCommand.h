@@ -2,7 +2,10 @@
 // the command interpreter, as the original programs handed it to DOS.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+
+namespace common {
 
 // The name the fatal error report gives the program ("ZAPTAIL", "JOINFORM"). Set it once
 // at the start of the main routine; it also starts the count of commands afresh.
@@ -17,3 +20,5 @@ void setProgramName(std::string_view name);
 void RunCommand(std::string_view commandLine, std::string_view position = {});
 
 constexpr size_t MaxCommandLine = 124;
+
+}  // namespace common

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "Ascii.h"
 #include "Input.h"
 
 namespace doorkit {
@@ -104,8 +103,6 @@ std::string padRight(std::string_view text, int16_t width) {
     if (width > 0 && out.size() < std::size_t(width)) out.append(std::size_t(width) - out.size(), ' ');
     return cut(std::move(out));
 }
-
-std::string upcaseText(std::string_view text) { return platform::asciiUpper(text); }
 
 std::string numberText(int32_t n) { return std::to_string(n); }
 

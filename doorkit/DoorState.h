@@ -115,7 +115,6 @@ void putText(int column, int row, std::string_view text, uint8_t attribute);
 // Text helpers. Results are short texts: at most 255 characters.
 std::string repeatText(std::string_view text, int16_t count);
 std::string padRight(std::string_view text, int16_t width);
-std::string upcaseText(std::string_view text);
 std::string numberText(int32_t n);
 std::string twoDigits(int32_t n);
 // Leading spaces, an optional sign, then decimal digits or "$" and hex digits; 0 when

@@ -2,6 +2,7 @@
 // door's output scrolls past it. The two running counts are written by getKey.
 #include "StatusLine.h"
 
+#include "Ascii.h"
 #include "DoorState.h"
 #include "Input.h"
 
@@ -81,7 +82,7 @@ void drawStatusLine() {
         putText(1, r, std::string(80, ' '), d.statusColour);
 
         std::string alt = d.userAltName.str().substr(0, 21) + "  ";
-        if (upcaseText(d.userAltName) == upcaseText(d.userName)) alt.clear();
+        if (platform::equalsIgnoringCase(d.userAltName.view(), d.userName.view())) alt.clear();
         putText(2, r, alt, d.altNameColour);
         putText(2 + int(alt.size()), r, d.userName.str().substr(0, 21), d.userNameColour);
 

@@ -55,7 +55,7 @@ void usePrintArea() {
 
 // A logo may move the cursor onto row 25; printing goes on inside the print area.
 void command(std::string_view line) {
-    RunCommand(line);
+    common::RunCommand(line);
     Screen& s = screen();
     if (s.cursorRow() > PrintRows) {
         s.scrollWindowUp();
@@ -65,7 +65,7 @@ void command(std::string_view line) {
 
 std::string readAnswer() {
     platform::LineInput in = platform::readLine(255);
-    if (in.brk) platform::breakExit(ProgramName);
+    if (in.ctrlCTyped) platform::breakExit(ProgramName);
     return std::move(in.text);
 }
 
@@ -273,7 +273,7 @@ int saveApplication(const ApplicationRecord& record, WorkFolder& work) {
     // What this run puts into TEMP: the application and whatever the copy adds.
     std::set<std::string> ours = fileNames();
     std::string copyLine = "COPY " + includePath;
-    if (copyLine.size() <= MaxCommandLine && namesAFolder(includePath))
+    if (copyLine.size() <= common::MaxCommandLine && namesAFolder(includePath))
         printLine("A folder cannot be the sample: " + includePath);
     else
         command(copyLine);
@@ -284,7 +284,7 @@ int saveApplication(const ApplicationRecord& record, WorkFolder& work) {
 
     std::string zipLine = "..\\PKZIP ..\\" + zipName + " *.* >NUL";
     ArchiveSpot spot;
-    bool home = zipLine.size() > MaxCommandLine || archiveStaysHome(zipName, work, spot);
+    bool home = zipLine.size() > common::MaxCommandLine || archiveStaysHome(zipName, work, spot);
     if (home)
         command(zipLine);
     else
@@ -383,7 +383,7 @@ bool enterWorkFolder(WorkFolder& work) {
 }
 
 int joinformMain() {
-    setProgramName(ProgramName);
+    common::setProgramName(ProgramName);
     usePrintArea();
     WorkFolder work;
     openStartingFolder(work);

@@ -303,9 +303,9 @@ int packviewMain(const std::vector<std::string>& args) {
     } else {
         platform::LineInput typed = platform::readLine(255, false);
         // Ctrl+C gives up on the password: that is a wrong one.
-        if (typed.brk) m.screen().lineEnd();
+        if (typed.ctrlCTyped) m.screen().lineEnd();
         const std::string password = decompilePassword();
-        if (typed.brk || password.empty() || typed.text != password) v.decompile = false;
+        if (typed.ctrlCTyped || password.empty() || typed.text != password) v.decompile = false;
     }
 
     checkPack(v, openPack(v.pack, platform::resolveDosName(PackFileName)), "openPack");

@@ -50,7 +50,7 @@ struct CommandIo {
             return a;
         }
         LineInput typed = readLine(127, !toNul);
-        return typed.brk ? std::string() : typed.text;
+        return typed.ctrlCTyped ? std::string() : typed.text;
     }
 };
 

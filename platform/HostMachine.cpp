@@ -29,7 +29,7 @@ constexpr uint64_t FrameMs = 33;
 
 // What a signal handler needs, kept where it can reach it without locks. The exit
 // sequence is double-buffered: the handler reads the slot not being written.
-struct SignalSide {
+struct SignalState {
     RawMode* raw = nullptr;
     volatile sig_atomic_t painting = 0;
     char exitSeq[2][96] = {};
@@ -38,30 +38,30 @@ struct SignalSide {
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t continued = 0;
 };
-SignalSide side;
+SignalState signalState;
 
 void publishExitSequence(const std::string& seq) {
-    int next = 1 - side.slot;
-    size_t n = std::min(seq.size(), sizeof side.exitSeq[0]);
-    std::memcpy(side.exitSeq[next], seq.data(), n);
-    side.exitLen[next] = static_cast<sig_atomic_t>(n);
-    side.slot = next;
+    int next = 1 - signalState.slot;
+    size_t n = std::min(seq.size(), sizeof signalState.exitSeq[0]);
+    std::memcpy(signalState.exitSeq[next], seq.data(), n);
+    signalState.exitLen[next] = static_cast<sig_atomic_t>(n);
+    signalState.slot = next;
 }
 
 // Async-signal-safe: write() and tcsetattr() only.
 void restoreFromSignal() {
-    if (side.painting) {
-        int s = side.slot;
-        ssize_t ignored = write(STDOUT_FILENO, side.exitSeq[s], static_cast<size_t>(side.exitLen[s]));
+    if (signalState.painting) {
+        int s = signalState.slot;
+        ssize_t ignored = write(STDOUT_FILENO, signalState.exitSeq[s], static_cast<size_t>(signalState.exitLen[s]));
         (void)ignored;
     }
-    if (side.raw) side.raw->leave();
+    if (signalState.raw) signalState.raw->leave();
 }
 
 // Before the program dies of a signal: the terminal as it was found, no temporary files.
 void cleanUpBeforeDeath() {
     restoreFromSignal();
-    side.painting = 0;
+    signalState.painting = 0;
     removeTempFiles();
     runEndingSignalHook();
 }
@@ -86,11 +86,11 @@ void onStop(int) {
 }
 
 void onContinue(int) {
-    if (side.raw) side.raw->reenter();
-    side.continued = 1;
+    if (signalState.raw) signalState.raw->reenter();
+    signalState.continued = 1;
 }
 
-void onResize(int) { side.resized = 1; }
+void onResize(int) { signalState.resized = 1; }
 
 void restoreAtExit() { restoreFromSignal(); }
 
@@ -176,8 +176,8 @@ HostMachine::~HostMachine() {
 void HostMachine::start() {
     if (started_) return;
     started_ = true;
-    side.raw = &raw_;
-    side.painting = painting();
+    signalState.raw = &raw_;
+    signalState.painting = painting();
     if (!detached_) raw_.enter(STDIN_FILENO);
     // SIGPIPE too: a reader of our output that goes away (| head) must not leave the
     // keyboard raw.
@@ -203,9 +203,9 @@ void HostMachine::finish() {
     } else if (plainText_ && !detached_ && !outputGone_) {
         send(transcript_.finish(screen_));
     }
-    side.painting = 0;
+    signalState.painting = 0;
     raw_.leave();
-    side.raw = nullptr;
+    signalState.raw = nullptr;
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) signal(sig, SIG_DFL);
     for (size_t i = 0; i < std::size(CrashSignals); ++i) sigaction(CrashSignals[i], &beforeCrash[i], nullptr);
     started_ = false;
@@ -214,7 +214,7 @@ void HostMachine::finish() {
 void HostMachine::send(std::string_view bytes) {
     if (outputGone_ || writeAll(STDOUT_FILENO, bytes) == 0) return;
     outputGone_ = true;  // the terminal went away: nothing more to show
-    side.painting = 0;
+    signalState.painting = 0;
 }
 
 void HostMachine::present() { paint(true); }
@@ -242,14 +242,14 @@ void HostMachine::paint(bool beforeWait) {
     } else if (plainText_) {
         send(transcript_.update(screen_));
     } else {
-        if (side.resized) {
-            side.resized = 0;
+        if (signalState.resized) {
+            signalState.resized = 0;
             int cols = 0, rows = 0;
             terminalSize(cols, rows);
             terminal_.resize(cols, rows);
         }
-        if (side.continued) {
-            side.continued = 0;
+        if (signalState.continued) {
+            signalState.continued = 0;
             terminal_.invalidate();
         }
         send(terminal_.paint(screen_, beforeWait ? Terminal::HostCursor::Placed : Terminal::HostCursor::Anywhere));
@@ -271,7 +271,7 @@ void HostMachine::readInput() {
     }
 }
 
-bool HostMachine::pump(int ms, std::span<const int> fds) {
+bool HostMachine::awaitInput(int ms, std::span<const int> fds) {
     std::vector<pollfd> p;
     bool keyboard = !detached_ && !inputEnded_;
     if (keyboard) p.push_back({STDIN_FILENO, POLLIN, 0});
@@ -294,7 +294,7 @@ bool HostMachine::pump(int ms, std::span<const int> fds) {
 bool HostMachine::keyWaiting() {
     if (detached_) return false;
     present();
-    if (!keys_.keyWaiting() && !inputEnded_) pump(0, {});
+    if (!keys_.keyWaiting() && !inputEnded_) awaitInput(0, {});
     return keys_.keyWaiting();
 }
 
@@ -308,8 +308,8 @@ uint8_t HostMachine::readKey() {
             keysOnForeignTerminal_ = foreignTerminal_;
             endProgram(1);
         }
-        pump(-1, {});
-        if (side.resized || side.continued) present();
+        awaitInput(-1, {});
+        if (signalState.resized || signalState.continued) present();
     }
     return keys_.nextKey();
 }
@@ -328,8 +328,8 @@ bool HostMachine::waitForInput(int ms, std::span<const int> fds) {
         if (!detached_ && keys_.keyWaiting()) return true;
         uint64_t now = millis();
         int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
-        if (pump(left, fds)) return !detached_ && keys_.keyWaiting();
-        if (side.resized || side.continued) present();
+        if (awaitInput(left, fds)) return !detached_ && keys_.keyWaiting();
+        if (signalState.resized || signalState.continued) present();
         if (left == 0) return !detached_ && keys_.keyWaiting();
     }
 }
@@ -351,7 +351,7 @@ bool HostMachine::waitForKeyPress(int ms) {
         } else if (!listening) {
             poll(nullptr, 0, left);
         }
-        if (side.resized || side.continued) present();
+        if (signalState.resized || signalState.continued) present();
     }
     return false;
 }
@@ -361,7 +361,7 @@ void HostMachine::delay(int ms) {
     uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
     for (uint64_t now = millis(); now < deadline; now = millis()) {
         poll(nullptr, 0, static_cast<int>(deadline - now));  // keys typed meanwhile wait
-        if (side.resized || side.continued) present();
+        if (signalState.resized || signalState.continued) present();
     }
 }
 
@@ -402,7 +402,7 @@ int HostMachine::shiftState() {
 void HostMachine::detachLocalTerminal() {
     if (detached_) return;
     detached_ = true;
-    side.painting = 0;
+    signalState.painting = 0;
     keys_.clear();
     // The caller's channel gets the modes it had; the link sets its own.
     raw_.leave();

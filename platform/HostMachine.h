@@ -51,7 +51,7 @@ public:
 private:
     // Waits up to ms (or less, for a held Esc) for keys or one of fds; returns whether
     // one of fds became ready.
-    bool pump(int ms, std::span<const int> fds);
+    bool awaitInput(int ms, std::span<const int> fds);
     void readInput();
     void send(std::string_view bytes);
     void paint(bool beforeWait);

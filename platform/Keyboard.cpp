@@ -9,8 +9,8 @@ namespace platform {
 namespace {
 
 constexpr uint8_t Esc = 0x1b;
-constexpr uint8_t Csi8 = 0x9b;  // 8-bit CSI and SS3 of a vt220 in 8-bit mode: never
-constexpr uint8_t Ss38 = 0x8f;  // UTF-8 lead bytes, so they cannot be confused
+constexpr uint8_t EightBitCsi = 0x9b;  // 8-bit CSI and SS3 of a vt220 in 8-bit mode: never
+constexpr uint8_t EightBitSs3 = 0x8f;  // UTF-8 lead bytes, so they cannot be confused
 
 // Alt+letter and Alt+digit give 0 then these codes on the PC.
 constexpr uint8_t altLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -126,9 +126,9 @@ KeyDecoder::Step KeyDecoder::decodeOne(bool timedOut) {
                 key(Esc);  // Esc, then whatever follows on its own
             }
         }
-    } else if (b == Csi8) {
+    } else if (b == EightBitCsi) {
         used = csi(1, timedOut, needMore);
-    } else if (b == Ss38) {
+    } else if (b == EightBitSs3) {
         used = ss3(1, timedOut, needMore);
     } else if (b >= 0x80) {
         used = utf8(timedOut, needMore);

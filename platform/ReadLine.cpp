@@ -45,7 +45,7 @@ LineInput readLine(size_t maxLen, bool echo) {
             return in;
         }
         if (key == CtrlC) {
-            in.brk = true;
+            in.ctrlCTyped = true;
             return in;
         }
         if (key == Backspace) {

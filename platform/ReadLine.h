@@ -8,7 +8,7 @@ namespace platform {
 
 struct LineInput {
     std::string text;
-    bool brk = false;  // brk: Ctrl+C was typed
+    bool ctrlCTyped = false;  // the line was broken off by Ctrl+C
 };
 
 // Line editor: echo in the current colour (unless echo is false), Backspace edits, at

@@ -113,7 +113,7 @@ void Terminal::invalidate() {
     for (Painted& p : shadow_) p.known = false;
     penKnown_ = false;
     curRow_ = curCol_ = 0;
-    cursorShown_ = -1;
+    cursorShown_ = HostCursorShows::Unknown;
     paintedChanges_ = ~0ull;
 }
 
@@ -369,9 +369,9 @@ std::string Terminal::paint(const Screen& s, HostCursor cursor) {
         for (int c = 1; c <= cols; ++c) shadow(c, row) = Painted{cells[c - 1], true};
     }
     bool bigPaint = out.size() - bodyStart > 512;
-    if (bigPaint && cursorShown_ != 0) {
+    if (bigPaint && cursorShown_ != HostCursorShows::Hidden) {
         out.insert(bodyStart, "\x1b[?25l");
-        cursorShown_ = 0;
+        cursorShown_ = HostCursorShows::Hidden;
     }
     int cursorRow = terminalRow(s.cursorRow());
     bool show = s.cursorVisible && cursorRow != 0;
@@ -393,15 +393,17 @@ std::string Terminal::paint(const Screen& s, HostCursor cursor) {
     }
     if (place) {
         if (show) moveTo(cursorRow, cursorCol, out);
-        if (cursorShown_ != static_cast<int>(show)) {
+        HostCursorShows wanted = show ? HostCursorShows::Shown : HostCursorShows::Hidden;
+        if (cursorShown_ != wanted) {
             out += show ? "\x1b[?25h" : "\x1b[?25l";
-            cursorShown_ = show;
+            cursorShown_ = wanted;
         }
-    } else if (!show && cursorShown_ != 0) {
+    } else if (!show && cursorShown_ != HostCursorShows::Hidden) {
         out += "\x1b[?25l";  // a cursor the program hid stays hidden while it works
-        cursorShown_ = 0;
+        cursorShown_ = HostCursorShows::Hidden;
     }
-    cursorPlaced_ = show ? cursorShown_ == 1 && curRow_ == cursorRow && curCol_ == cursorCol : cursorShown_ == 0;
+    cursorPlaced_ = show ? cursorShown_ == HostCursorShows::Shown && curRow_ == cursorRow && curCol_ == cursorCol
+                         : cursorShown_ == HostCursorShows::Hidden;
 
     if (s.changes() != paintedChanges_ || &s != paintedScreen_) {
         int lastUsed = 0;

@@ -84,7 +84,8 @@ private:
     bool penKnown_ = false;
     uint8_t pen_ = 7;
     int curRow_ = 0, curCol_ = 0;  // the host cursor; 0 when unknown
-    int cursorShown_ = -1;         // -1 unknown
+    enum class HostCursorShows { Unknown, Shown, Hidden };
+    HostCursorShows cursorShown_ = HostCursorShows::Unknown;
     bool cursorPlaced_ = false;    // the host cursor shows the program's, as a wait needs
     // What the last paint saw, so that a paint with nothing changed sends nothing.
     uint64_t paintedChanges_ = ~0ull;

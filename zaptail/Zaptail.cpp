@@ -494,7 +494,7 @@ void showCredits() {
 }  // namespace
 
 int zaptailMain(const std::vector<std::string>& args) {
-    setProgramName(ProgramName);
+    common::setProgramName(ProgramName);
 
     // The file to trim.
     const std::string targetName = takeTargetName(args);
@@ -511,7 +511,7 @@ int zaptailMain(const std::vector<std::string>& args) {
     sayLine("This is your current ANSi:");
     pause();
     setColour(LightGreyOnBlack);
-    RunCommand("type " + targetName, "first display");
+    common::RunCommand("type " + targetName, "first display");
     setColour(LightBlueOnBlack);
     sayLine("Editing ANSi");
 
@@ -571,10 +571,10 @@ int zaptailMain(const std::vector<std::string>& args) {
     }
 
     // The file as it was becomes the backup, the once-cut copy takes its name.
-    RunCommand("ren " + targetName + " " + BackupFile, "backup");
+    common::RunCommand("ren " + targetName + " " + BackupFile, "backup");
     if (!holdsUnchanged(BackupFile, original) || holds(targetName, original))
         fatal("Path/File access error", "backup");
-    RunCommand(std::string("ren ") + WorkFile + " " + targetName, "backup");
+    common::RunCommand(std::string("ren ") + WorkFile + " " + targetName, "backup");
     if (!holds(targetName, onceCut)) fatal("Path/File access error", "backup");
     workFileGone();
 
@@ -611,14 +611,14 @@ int zaptailMain(const std::vector<std::string>& args) {
     sayLine("Now look at the finished release.");
     pause();
     setColour(LightGreyOnBlack);
-    RunCommand(std::string("type ") + WorkFile, "second display");
+    common::RunCommand(std::string("type ") + WorkFile, "second display");
 
     // The result takes the file's name. Only the once-cut copy is ever deleted,
     // and only while the backup holds the file as it was.
     if (!holdsUnchanged(BackupFile, original) || !holds(targetName, onceCut) || !holdsUnchanged(WorkFile, result))
         fatal("Path/File access error", "result");
-    RunCommand("del " + targetName, "result");
-    RunCommand(std::string("ren ") + WorkFile + " " + targetName, "result");
+    common::RunCommand("del " + targetName, "result");
+    common::RunCommand(std::string("ren ") + WorkFile + " " + targetName, "result");
     if (!holds(targetName, result)) fatal("Path/File access error", "result");
     workFileGone();
 

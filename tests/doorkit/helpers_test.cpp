@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "Ascii.h"
 #include "door_testing.h"
 
 using namespace doorkit;
@@ -23,7 +24,7 @@ TEST(TextHelpers, TableOfCases) {
         {"pad shorter width unchanged", padRight("abcdef", 3), "abcdef"},
         {"pad negative width unchanged", padRight("ab", -1), "ab"},
         {"pad cut at 255", padRight("x", 300), "x" + std::string(254, ' ')},
-        {"upcase letters only", upcaseText("abz AZ 09 \x84\xe1"), "ABZ AZ 09 \x84\xe1"},
+        {"upper case: letters only", platform::asciiUpper("abz AZ 09 \x84\xe1"), "ABZ AZ 09 \x84\xe1"},
         {"number", numberText(2400), "2400"},
         {"number negative", numberText(-17), "-17"},
         {"number smallest", numberText(INT32_MIN), "-2147483648"},

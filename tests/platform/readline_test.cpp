@@ -45,7 +45,7 @@ TEST(ReadLine, EditingKeys) {
         platform::LineInput in;
         m.run([&] { in = readLine(); return 0; });
         EXPECT_EQ(in.text, c.text);
-        EXPECT_FALSE(in.brk);
+        EXPECT_FALSE(in.ctrlCTyped);
         EXPECT_EQ(m.screen().rowText(1), c.row1);
         EXPECT_EQ(m.screen().cursorX(), 1);
         EXPECT_EQ(m.screen().cursorY(), 2);
@@ -118,7 +118,7 @@ TEST(ReadLine, CtrlCIsABreakWithTheTextSoFar) {
     m.type("ab\x03z\r");
     platform::LineInput in;
     m.run([&] { in = readLine(); return 0; });
-    EXPECT_TRUE(in.brk);
+    EXPECT_TRUE(in.ctrlCTyped);
     EXPECT_EQ(in.text, "ab");
     // The cursor stays right after the typed text, where "*Break*" goes.
     EXPECT_EQ(m.screen().cursorX(), 3);
