@@ -27,5 +27,5 @@ for p in "${programs[@]}"; do
     [ "$out" = "$p $version" ] || fail "$p --version: '$out'"
     [ -f "$root/usr/share/man/man1/$p.1" ] || fail "no page for $p"
 done
-[ -x "$root/usr/libexec/veldrakit/exampledoor" ] || fail "no example door in usr/libexec/veldrakit"
+out=$(cd "$scratch" && "$root/usr/libexec/veldrakit/exampledoor" --version 2>&1) || fail "the example door in usr/libexec/veldrakit: $out"
 exit $status
