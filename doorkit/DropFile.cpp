@@ -202,9 +202,10 @@ bool dropFormatOfName(std::string_view path, DropFormat& format, int32_t& node) 
     else if (name.size() >= 11 && platform::equalsIgnoringCase(name.substr(0, 7), "DORINFO") &&
              platform::equalsIgnoringCase(name.substr(name.size() - 4), ".DEF")) {
         std::string_view digits = name.substr(7, name.size() - 11);
+        bool plain = digits.find_first_not_of("0123456789") == digits.npos && (digits.empty() || digits[0] != '0');
+        if (!plain) return false;
         if (digits.empty()) node = 1;
-        else if (digits[0] == '0' || !number(digits, 1, 255, node) || digits.find_first_not_of("0123456789") != digits.npos)
-            return false;
+        else if (!number(digits, 1, 255, node)) return false;  // sets node only when it fits
         format = DropFormat::DorInfo;
     } else {
         return false;

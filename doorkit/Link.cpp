@@ -25,6 +25,11 @@ struct LinkState {
     // of the last whole one until it is read.
     std::string partialKey;
     int readyKey = -1;
+    // Where the output stands in an AVATAR code, whose numbers (attribute, position,
+    // count) are bytes that must reach an AVATAR caller as they are.
+    int avatarNumbers = 0;
+    bool avatarCommand = false;
+    bool avatarRepeat = false;
 };
 
 LinkState link;
@@ -35,13 +40,35 @@ constexpr int RoomWaitMs = 33;
 
 bool utf8Caller() { return door().callerUtf8; }
 
-// Each CP437 glyph as its UTF-8; control codes and the ASCII of escape sequences as they are.
-std::string toUtf8(std::string_view bytes) {
+constexpr unsigned char AvatarCommand = 22, AvatarRepeat = 25, AvatarAttribute = 1, AvatarGoto = 8;
+
+void addGlyph(std::string& out, unsigned char c) {
+    if (c < 0x80) out += char(c);
+    else out += platform::cp437ToUtf8(c);
+}
+
+// Each CP437 glyph as its UTF-8; control codes and the ASCII of escape sequences as they
+// are, and for an AVATAR caller the number bytes of its codes too.
+std::string toUtf8(std::string_view bytes, bool avatar) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (unsigned char c : bytes) {
-        if (c < 0x80) out += char(c);
-        else out += platform::cp437ToUtf8(c);
+        if (link.avatarNumbers > 0) {
+            --link.avatarNumbers;
+            out += char(c);
+        } else if (link.avatarCommand) {
+            link.avatarCommand = false;
+            link.avatarNumbers = c == AvatarAttribute ? 1 : c == AvatarGoto ? 2 : 0;
+            out += char(c);
+        } else if (link.avatarRepeat) {
+            link.avatarRepeat = false;
+            link.avatarNumbers = 1;
+            addGlyph(out, c);
+        } else {
+            link.avatarCommand = avatar && c == AvatarCommand;
+            link.avatarRepeat = avatar && c == AvatarRepeat;
+            addGlyph(out, c);
+        }
     }
     return out;
 }
@@ -79,12 +106,15 @@ void installLinkChannel(LinkChannel* channel) { link.installed = channel; }
 bool openLink(int comPort, std::string& driverId) {
     link.partialKey.clear();
     link.readyKey = -1;
+    link.avatarNumbers = 0;
+    link.avatarCommand = link.avatarRepeat = false;
     return linkChannel().open(comPort, driverId);
 }
 
 void sendBytes(std::string_view bytes) {
     LinkChannel& channel = linkChannel();
-    if (utf8Caller() && !allAscii(bytes)) channel.send(toUtf8(bytes));
+    bool avatar = door().emulation == EmulationMode::Avatar;
+    if (utf8Caller() && (avatar || !allAscii(bytes))) channel.send(toUtf8(bytes, avatar));
     else channel.send(bytes);
     if (link.sending == Sending::WaitingForCaller || channel.queued() <= OutputAhead) return;
     // Set back also when the watch ends the door by unwinding.

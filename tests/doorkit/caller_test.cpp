@@ -230,6 +230,22 @@ TEST(Utf8Caller, GetsEveryGlyphAsUtf8) {
     });
 }
 
+// An AVATAR caller on a UTF-8 terminal: the number bytes of AVATAR codes (attribute,
+// position, repeat count) go as they are, across sends too; the glyphs as UTF-8.
+TEST(Utf8Caller, AvatarNumbersStayBytes) {
+    HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        door().callerUtf8 = true;
+        initDoor(1, 38400, "Ann", "", 3600, EmulationMode::Avatar, 25);
+        fakeChannel().sent.clear();
+        sendBytes("\x16\x01\x8F\xDB\x19\xB0\x85\x16\x08\x81\x82\x16");
+        sendBytes("\x01");
+        sendBytes("\x9E\xDB");
+        EXPECT_EQ(fakeChannel().sent,
+                  "\x16\x01\x8F\xE2\x96\x88\x19\xE2\x96\x91\x85\x16\x08\x81\x82\x16\x01\x9E\xE2\x96\x88");
+    });
+}
+
 // The caller's UTF-8 keys come in as CP437 keys, a character split across arrivals too; a
 // character with no CP437 form, and a stray byte, are dropped.
 TEST(Utf8Caller, KeysComeInAsCp437) {
