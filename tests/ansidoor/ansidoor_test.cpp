@@ -337,6 +337,35 @@ TEST(Menu, AFileGoneSinceTheListShowsNothing) {
     EXPECT_EQ(run.screens[2], std::string(25, '\n'));
 }
 
+// The operator's screen holds the caller's 24 rows: art placed on row 24 stands there,
+// whole, with the status line on row 25.
+TEST(Board, ArtOnRow24StandsAboveTheStatusLine) {
+    Folder folder;
+    folder.add("A.ANS", "\x1b[2J\x1b[22;60Hmakes it blink:\x1b[24;2HAny key returns to the menu.");
+    HeadlessMachine m;
+    m.type("\ra x-");
+    DoorRun run = runDoor(m, boardCaller());
+    ASSERT_EQ(run.screens.size(), 5u);
+    const std::string shown = rows(run.screens[2], 22, 25);
+    EXPECT_EQ(rows(shown, 1, 3), std::string(59, ' ') + "makes it blink:\n\n Any key returns to the menu.\n") << shown;
+    EXPECT_NE(rows(shown, 4, 4).find("Ann Caller"), std::string::npos) << shown;
+}
+
+// With --utf8 the caller gets the art's glyphs as UTF-8, the menu's texts as they are.
+TEST(Board, Utf8CallerGetsTheGlyphsAsUtf8) {
+    Folder folder;
+    folder.add("A.ANS", "\x1b[1;33m\xDB\xB0\r\n");
+    HeadlessMachine m;
+    m.type("\ra x-");
+    DoorOpening opening = boardCaller();
+    opening.utf8 = true;
+    DoorRun run = runDoor(m, opening);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.sent.find("\x1b[1;33m\xE2\x96\x88\xE2\x96\x91\r\n"), std::string::npos);
+    EXPECT_NE(run.sent.find("Choice: A\r\n"), std::string::npos);
+    for (unsigned char c : run.sent) ASSERT_NE(c, 0xDB) << "no CP437 byte reaches the caller";
+}
+
 TEST(Board, NoChannelForTheCallerEndsWithItsReasonAndCode1) {
     Folder folder;
     HeadlessMachine m;
