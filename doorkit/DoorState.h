@@ -34,62 +34,49 @@ struct DoorState {
     std::function<void()> onExit = [] {};
     std::function<void()> onInit = [] {};
     std::function<std::string(const std::string&)> textFilter = [](const std::string& t) { return t; };
+    // The caller, their terminal and their link.
     ShortText<35> userName;
     ShortText<35> userAltName;
     EmulationMode emulation = EmulationMode::Plain;
-    int32_t timeLeft = 0;
-    uint32_t lastClock = 0;
-    int32_t idleSeconds = 0;
-    ShortText<15> osText;
-    OsKind osKind = OsKind::PlainDos;
-    bool shareLoaded = false;
-    uint8_t savedCursorX = 1;
-    uint8_t savedCursorY = 1;
-    uint8_t lastForeground = 0;
-    uint8_t lastBackground = 0;
-    bool plainNoColour = true;
-    bool showBanner = false;
-    uint8_t statusColour = 27;
-    uint8_t labelColour = 25;
-    uint8_t timeLeftColour = 27;
-    uint8_t timeUpColour = 28;
-    uint8_t idleColour = 27;
-    uint8_t idleWarnColour = 154;
-    uint8_t nodeColour = 25;
-    uint8_t userNameColour = 30;
-    uint8_t altNameColour = 31;
-    uint8_t linkColour = 25;
-    uint8_t osColour = 25;
-    uint8_t emulationColour = 25;
-    uint8_t bannerColour = 27;
-    bool monoVideo = false;
-    bool localBell = true;
-    bool timeSlicing = true;
-    bool showNode = false;
-    bool localKeyboard = true;
-    bool remoteKeyboard = true;
-    bool localOutput = true;
-    bool remoteOutput = true;
-    bool boldOn = false;
-    bool blinkOn = false;
-    bool waitForKey = true;
-    bool clockRunning = true;
-    uint16_t inactivityLimit = 180;
-    bool minuteWarned = false;
-    bool idleWarned = false;
-    uint8_t nodeNumber = 1;
-    uint8_t drawnStatusRow = 0;
-    uint8_t statusExtraRows = 1;
-    uint8_t statusRow = 25;
-    uint8_t exitCode = 0;
-    ResultCode result = ResultCode::Ok;
-    bool initialised = false;
-    int32_t comPort = 0;
-    int32_t baudRate = 0;
+    int32_t comPort = 0, baudRate = 0;
     ShortText<80> driverId;
     bool online = false;
     // The caller's terminal reads UTF-8 rather than CP437; the link translates both ways.
     bool callerUtf8 = false;
+    uint8_t nodeNumber = 1;
+
+    // The caller's time and inactivity, in seconds, and the warnings given.
+    int32_t timeLeft = 0, idleSeconds = 0;
+    uint32_t lastClock = 0;
+    uint16_t inactivityLimit = 180;
+    bool clockRunning = true, minuteWarned = false, idleWarned = false;
+
+    // The environment found at start-up.
+    ShortText<15> osText;
+    OsKind osKind = OsKind::PlainDos;
+    bool shareLoaded = false, monoVideo = false;
+
+    // Output: the cursor saved, the colours last set, the sides written to.
+    uint8_t savedCursorX = 1, savedCursorY = 1;
+    uint8_t lastForeground = 0, lastBackground = 0;
+    bool boldOn = false, blinkOn = false, plainNoColour = true;
+    bool localOutput = true, remoteOutput = true, localBell = true;
+
+    // Input: the sides read from, and how getKey waits.
+    bool localKeyboard = true, remoteKeyboard = true;
+    bool waitForKey = true, timeSlicing = true;
+
+    // The status line: where it stands, what it shows, its colours.
+    uint8_t statusRow = 25, statusExtraRows = 1, drawnStatusRow = 0;
+    bool showBanner = false, showNode = false;
+    uint8_t statusColour = 27, labelColour = 25, timeLeftColour = 27, timeUpColour = 28;
+    uint8_t idleColour = 27, idleWarnColour = 154, nodeColour = 25, userNameColour = 30, altNameColour = 31;
+    uint8_t linkColour = 25, osColour = 25, emulationColour = 25, bannerColour = 27;
+
+    // The kit's own state and the program's answer.
+    bool initialised = false;
+    ResultCode result = ResultCode::Ok;
+    uint8_t exitCode = 0;
     ShortText<25> kitName = "qxFossil Driver Unit";
     ShortText<8> kitVersion = "1.00";
     ShortText<20> kitAuthor = "Tor Halvorsen";

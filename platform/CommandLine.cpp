@@ -4,6 +4,7 @@
 #include <string>
 
 #include "KitVersion.h"
+#include "Machine.h"
 
 namespace platform {
 
@@ -22,6 +23,13 @@ std::optional<int> helpOrVersion(int argc, char** argv, std::string_view program
     bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     ok = std::fflush(stdout) == 0 && ok;
     return ok ? 0 : 1;
+}
+
+int runProgram(int argc, char** argv, std::string_view program, std::string_view usage,
+               const std::function<int(const std::vector<std::string>& args)>& programMain) {
+    if (auto done = helpOrVersion(argc, argv, program, usage)) return *done;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return runMain([&] { return programMain(args); });
 }
 
 }  // namespace platform
