@@ -90,6 +90,10 @@ CASES = [
      "ansidoor: drop file CALLER.TXT: not a name the door reads"),
     ("ansidoor with a bad port", "ansidoor", ["DOOR32.SYS", "99999"], nothing, b"", 2, True, "is not a port number"),
     ("ansidoor with too many words", "ansidoor", ["A", "1", "B"], nothing, b"", 2, True, "usage: ansidoor"),
+    ("ansidoor with a bad field of a DORINFO1.DEF", "ansidoor", ["--utf8", "dorinfo1.def"],
+     write("dorinfo1.def", b"B\r\nS\r\nO\r\nCOM1\r\nfast\r\n0\r\nA\r\nC\r\nT\r\n1\r\n1\r\n9\r\n-1\r\n"), b"", 1, True,
+     "ansidoor: drop file dorinfo1.def: line 5 (speed): \"fast\" does not begin with a speed"),
+    ("ansidoor --utf8 with no drop file", "ansidoor", ["--utf8"], nothing, b"", 2, True, "usage: ansidoor"),
 
     ("exampledoor without a port", "exampledoor", [], nothing, b"", 2, True, "usage: exampledoor"),
     ("exampledoor with a missing drop file", "exampledoor", ["-d", "DOOR32.SYS"], nothing, b"", 1, True,
