@@ -39,6 +39,7 @@ void storeColour(DoorState& d, uint8_t attribute) {
 void emit(DoorState& d, std::string_view text, int lineEnds) {
     if (d.localOutput) {
         platform::Screen& screen = platform::machine().screen();
+        platform::Screen::Batch piece(screen);
         for (unsigned char c : text)
             if (c != 7 || d.localBell) screen.teletype(c);
         for (int i = 0; i < lineEnds; ++i) screen.lineEnd();

@@ -65,6 +65,7 @@ int takeRows(const DoorState& d, int r, int y) {
 void drawStatusLine() {
     DoorState& d = door();
     platform::Screen& screen = platform::machine().screen();
+    platform::Screen::Batch piece(screen);
     int x = screen.cursorX();
     int y = screen.cursorY();
     int r = d.statusRow;

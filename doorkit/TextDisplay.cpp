@@ -319,13 +319,14 @@ void writeInterpreted(std::string_view text, int16_t lineEnds, EmulationMode mod
         d.result = ResultCode::WrongEmulation;
         return;
     }
+    platform::Screen& screen = platform::machine().screen();
     if (d.localOutput) {
+        platform::Screen::Batch piece(screen);
         draw(text);
-        platform::machine().screen().wrote();
     }
     writeRemoteLine(text, lineEnds);
     if (d.localOutput)
-        for (int i = 0; i < lineEnds; ++i) platform::machine().screen().lineEnd();
+        for (int i = 0; i < lineEnds; ++i) screen.lineEnd();
 }
 
 // Where a cut chunk's tail holds the start of a sequence, the sequence goes to the next

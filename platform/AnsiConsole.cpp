@@ -73,8 +73,8 @@ void AnsiConsole::reset() {
 }
 
 void AnsiConsole::write(std::string_view bytes) {
+    Screen::Batch piece(screen_);
     interpret(bytes);
-    screen_.wrote();
 }
 
 void AnsiConsole::interpret(std::string_view bytes) {
@@ -183,21 +183,12 @@ void AnsiConsole::finish(uint8_t letter) {
         glyph(letter);
 }
 
-bool AnsiConsole::wholeScreenWindow() const {
-    return screen_.windowLeft() == 1 && screen_.windowTop() == 1 && screen_.windowRight() == Screen::Cols &&
-           screen_.windowBottom() == Screen::Rows;
-}
-
 void AnsiConsole::glyph(uint8_t byte) {
     // With wrapping off, writing the last column overwrites it and the cursor stays.
     bool atLastColumn = screen_.cursorCol() == Screen::Cols;
     if (!wrap_ && atLastColumn && !isTeletypeControl(byte)) {
         screen_.putCell(Screen::Cols, screen_.cursorRow(), byte, screen_.attribute());
         return;
-    }
-    if (beforeFullScroll && screen_.cursorRow() == Screen::Rows && wholeScreenWindow()) {
-        bool scrolls = byte == 10 || (!isTeletypeControl(byte) && atLastColumn);
-        if (scrolls) beforeFullScroll();
     }
     screen_.teletype(byte);
 }

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,10 +19,6 @@ public:
     void write(std::string_view bytes);
     void write(uint8_t byte) { interpret(std::string_view(reinterpret_cast<const char*>(&byte), 1)); }
     void reset();  // driver state back to power-on (wrap on, no sequence pending)
-
-    // Called just before a byte scrolls the whole screen, so that the presenter can paint
-    // the row about to scroll off and keep it in the host's scrollback.
-    std::function<void()> beforeFullScroll;
 
     bool wrapping() const { return wrap_; }
     // True while a sequence has begun and not yet ended.
@@ -43,7 +38,6 @@ private:
 
     void interpret(std::string_view bytes);
     void glyph(uint8_t byte);
-    bool wholeScreenWindow() const;
     void beginSequence();
     const uint8_t* parameters(const uint8_t* p, const uint8_t* end);
     void finish(uint8_t letter);

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "Machine.h"
@@ -36,7 +37,9 @@ public:
 
     int bells() const { return bells_; }
     std::vector<uint64_t> bellTimes;  // millis() of each bell
-    int presents() const { return presents_; }
+    int presents() const { return presents_; }  // paints before a wait
+    int frames() const { return frames_; }      // paints while output flows
+    const std::string& lastFrame() const { return lastFrame_; }  // the text the last one showed
     bool inputIsRedirected = false;
     bool outputIsRedirected = false;
     bool colour = true;
@@ -53,7 +56,14 @@ public:
     DateTime now() override;
     uint64_t millis() override { return static_cast<uint64_t>(nowMs_); }
     void bell() override;
-    void present() override { ++presents_; }
+    void present() override {
+        ++presents_;
+        shown();
+    }
+    void showFrame() override {
+        ++frames_;
+        lastFrame_ = screen_.dumpText();
+    }
     int shiftState() override { return shift; }
     bool inputRedirected() const override { return inputIsRedirected; }
     bool outputRedirected() const override { return outputIsRedirected; }
@@ -72,6 +82,8 @@ private:
     int64_t epochOffsetMs_ = 0;  // wall clock (UTC, no zone) minus nowMs_
     int bells_ = 0;
     int presents_ = 0;
+    int frames_ = 0;
+    std::string lastFrame_;
 };
 
 }  // namespace platform

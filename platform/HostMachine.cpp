@@ -24,8 +24,6 @@ namespace platform {
 namespace {
 
 constexpr int EscTimeoutMs = 50;
-// A frame: the screen is painted at least this often while output flows.
-constexpr uint64_t FrameMs = 33;
 
 // What a signal handler needs, kept where it can reach it without locks. The exit
 // sequence is double-buffered: the handler reads the slot not being written.
@@ -164,9 +162,6 @@ HostMachine::HostMachine()
     // is then kept in memory only, and the terminal is left alone.
     int fd = outputTty_ ? STDOUT_FILENO : STDIN_FILENO;
     if ((inputTty_ || outputTty_) && tcgetpgrp(fd) < 0 && errno == ENOTTY) detached_ = foreignTerminal_ = true;
-    screen_.afterWrite = [this] { paintIfDue(); };
-    screen_.onScrollStoreFull = [this] { paint(false); };
-    if (lineByLine_) screen_.onLineFeed = [this](int row) { lines_.lineFeed(screen_, row); };
 }
 
 HostMachine::~HostMachine() {
@@ -219,24 +214,13 @@ void HostMachine::send(std::string_view bytes) {
 
 void HostMachine::present() { paint(true); }
 
-// A frame after the last paint; and at once for the first two pieces of output after a
-// quiet frame, so a line written just before long work without output ("Writting X ..."
-// before the file) is seen while that work goes on.
-void HostMachine::paintIfDue() {
-    if (inPaint_) return;
-    uint64_t now = millis();
-    bool afterQuiet = now - lastOutputMs_ >= FrameMs;
-    lastOutputMs_ = now;
-    if (afterQuiet || followsQuiet_ || now - lastPaintMs_ >= FrameMs) {
-        followsQuiet_ = afterQuiet;
-        paint(false);
-    }
+void HostMachine::lineLeft(int row) {
+    if (lineByLine_) lines_.lineFeed(screen_, row);
 }
 
 void HostMachine::paint(bool beforeWait) {
-    if (detached_ || outputGone_ || inPaint_) return;
-    inPaint_ = true;
-    lastPaintMs_ = millis();
+    if (detached_ || outputGone_) return;
+    shown();
     if (lineByLine_) {
         send(lines_.take(screen_, beforeWait));
     } else if (plainText_) {
@@ -256,7 +240,6 @@ void HostMachine::paint(bool beforeWait) {
         publishExitSequence(terminal_.exitSequence());
     }
     screen_.scrollsTaken();
-    inPaint_ = false;
 }
 
 void HostMachine::readInput() {
@@ -291,9 +274,9 @@ bool HostMachine::awaitInput(int ms, std::span<const int> fds) {
     return false;
 }
 
+// A question, not a wait: it shows nothing.
 bool HostMachine::keyWaiting() {
     if (detached_) return false;
-    present();
     if (!keys_.keyWaiting() && !inputEnded_) awaitInput(0, {});
     return keys_.keyWaiting();
 }

@@ -55,16 +55,13 @@ private:
     void readInput();
     void send(std::string_view bytes);
     void paint(bool beforeWait);
-    void paintIfDue();  // after every write to the screen (Screen::afterWrite)
+    void showFrame() override { paint(false); }
+    void lineLeft(int row) override;
     bool painting() const { return !plainText_ && !detached_ && !outputGone_; }
 
     bool inputTty_, outputTty_, colour_;
     bool plainText_ = false;  // no escape codes: a file, a pipe or a dumb terminal
     bool lineByLine_ = false;  // a dumb terminal: the text as it is written
-    bool inPaint_ = false;
-    uint64_t lastPaintMs_ = 0;
-    uint64_t lastOutputMs_ = 0;
-    bool followsQuiet_ = false;  // the last paint was for output after a quiet frame
     bool started_ = false, detached_ = false, outputGone_ = false, inputEnded_ = false;
     bool inputRanOut_ = false;
     bool foreignTerminal_ = false, keysOnForeignTerminal_ = false;

@@ -13,8 +13,24 @@ Machine* installed = nullptr;
 
 void endProgram(int exitCode) { throw ProgramEnd{exitCode}; }
 
-Machine::Machine() : console_(screen_) {
-    screen_.onBell = [this] { bell(); };
+Machine::Machine() : console_(screen_) { screen_.setObserver(this); }
+
+// A frame after the last one; and at once for the first two pieces of output after a
+// quiet frame, so a line written just before long work without output ("Writting X ..."
+// before the file) is seen while that work goes on. Rows about to be lost from the
+// screen's store are shown whatever the clock says.
+void Machine::screenChanged() {
+    uint64_t now = millis();
+    bool afterQuiet = !outputSeen_ || now - lastOutputMs_ >= FrameMs;
+    outputSeen_ = true;
+    lastOutputMs_ = now;
+    bool storeFull = screen_.rowsNotTaken() >= Screen::ScrollStore;
+    if (afterQuiet || followsQuiet_ || now - lastShownMs_ >= FrameMs || storeFull) {
+        followsQuiet_ = afterQuiet;
+        showFrame();
+        lastShownMs_ = now;
+        screen_.scrollsTaken();
+    }
 }
 
 Machine::~Machine() {

@@ -27,7 +27,9 @@ struct ProgramEnd {
 };
 [[noreturn]] void endProgram(int exitCode);
 
-class Machine {
+// The machine observes its screen: it sounds the bell, and while output flows it shows
+// what is marked changed at least once a frame.
+class Machine : private ScreenObserver {
 public:
     Machine();
     virtual ~Machine();
@@ -71,9 +73,30 @@ public:
     // to no terminal of ours. readKey then says so and ends the program.
     virtual bool keyboardGone() const { return false; }
 
+    // A frame: the screen is shown at least this often while output flows.
+    static constexpr uint64_t FrameMs = 33;
+
 protected:
+    // Shows the screen while output flows (not before a wait). The host paints it; a test
+    // machine counts it.
+    virtual void showFrame() = 0;
+    // The screen was shown now, by a frame or before a wait.
+    void shown() { lastShownMs_ = millis(); }
+    // The cursor leaves row by a line feed: for a host that shows text line by line.
+    void lineLeft(int) override {}
+
     Screen screen_;
     AnsiConsole console_;
+
+private:
+    void screenChanged() final;
+    void rowScrolledOff(const Cell*) final {}
+    void bellRung() final { bell(); }
+
+    bool outputSeen_ = false;
+    uint64_t lastShownMs_ = 0;
+    uint64_t lastOutputMs_ = 0;
+    bool followsQuiet_ = false;  // the last frame was for output after a quiet frame
 };
 
 // The machine the running program uses. Exactly one is installed at a time.

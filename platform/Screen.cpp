@@ -56,11 +56,13 @@ void Screen::clearWindow() {
     ++changes_;
     curCol_ = left_;
     curRow_ = top_;
+    done();
 }
 
 void Screen::clearToEndOfLine() {
     for (int c = curCol_; c <= right_; ++c) cells_[index(c, curRow_)] = Cell{' ', attr_};
     ++changes_;
+    done();
 }
 
 const Cell* Screen::scrolledRow(uint64_t n) const {
@@ -69,13 +71,19 @@ const Cell* Screen::scrolledRow(uint64_t n) const {
 }
 
 void Screen::scrollWindowUp() {
+    scrollUp();
+    done();
+}
+
+void Screen::scrollUp() {
     // Row 1 of a full-width window leaves the screen; any other window's top row stays
     // on it (below rows above the window, or beside columns outside it).
     const bool offTop = left_ == 1 && top_ == 1 && right_ == Cols;
     if (offTop) {
-        if (offTop_ - taken_ >= ScrollStore && onScrollStoreFull) onScrollStoreFull();
         if (store_.empty()) store_.resize(static_cast<size_t>(ScrollStore) * Cols);
-        std::copy_n(cells_.begin(), Cols, store_.begin() + static_cast<ptrdiff_t>((offTop_ % ScrollStore) * Cols));
+        auto kept = store_.begin() + static_cast<ptrdiff_t>((offTop_ % ScrollStore) * Cols);
+        std::copy_n(cells_.begin(), Cols, kept);
+        if (observer_) observer_->rowScrolledOff(&*kept);
     }
     ++changes_;
     const size_t width = static_cast<size_t>(right_ - left_ + 1);
@@ -93,11 +101,11 @@ void Screen::scrollWindowUp() {
 }
 
 void Screen::lineFeed() {
-    if (onLineFeed) onLineFeed(curRow_);
+    if (observer_) observer_->lineLeft(curRow_);
     if (curRow_ < bottom_)
         ++curRow_;
     else
-        scrollWindowUp();
+        scrollUp();
 }
 
 // Wrap is immediate: writing the window's last column moves the cursor to the next row.
@@ -111,9 +119,14 @@ void Screen::advance() {
 }
 
 void Screen::teletype(uint8_t ch) {
+    teletypeByte(ch);
+    done();
+}
+
+void Screen::teletypeByte(uint8_t ch) {
     switch (ch) {
     case 7:
-        if (onBell) onBell();
+        if (observer_) observer_->bellRung();
         return;
     case 8:
         if (curCol_ > left_) --curCol_;
@@ -125,24 +138,30 @@ void Screen::teletype(uint8_t ch) {
         curCol_ = left_;
         return;
     default:
-        glyph(ch);
+        put(ch);
     }
 }
 
 void Screen::glyph(uint8_t ch) {
+    put(ch);
+    done();
+}
+
+void Screen::put(uint8_t ch) {
     cells_[index(curCol_, curRow_)] = Cell{ch, attr_};
     ++changes_;
     advance();
 }
 
 void Screen::write(std::string_view text) {
+    Batch piece(*this);
     for (unsigned char c : text) teletype(c);
-    wrote();
 }
 
 void Screen::lineEnd() {
-    teletype(13);
-    teletype(10);
+    teletypeByte(13);
+    teletypeByte(10);
+    done();
 }
 
 size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 256>& plain) {
@@ -169,6 +188,7 @@ size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 
     }
     curCol_ += static_cast<int>(put);
     changes_ += put;
+    done();
     return put;
 }
 
@@ -177,12 +197,14 @@ void Screen::fillCells(int col, int row, int count, Cell c) {
     const int from = index(col, row);
     fillRun(&cells_[from], static_cast<size_t>(std::min(count, Cols * Rows - from)), c);
     ++changes_;
+    done();
 }
 
 void Screen::putCell(int col, int row, uint8_t ch, uint8_t attr) {
     if (col < 1 || col > Cols || row < 1 || row > Rows) return;
     cells_[index(col, row)] = Cell{ch, attr};
     ++changes_;
+    done();
 }
 
 Cell Screen::cell(int col, int row) const {
@@ -190,15 +212,32 @@ Cell Screen::cell(int col, int row) const {
     return cells_[index(col, row)];
 }
 
-std::string Screen::rowText(int row) const {
+std::string Screen::textOf(const Cell* row) {
     std::string line;
     int last = 0;
     for (int c = 1; c <= Cols; ++c) {
-        uint8_t ch = cells_[index(c, row)].ch;
+        uint8_t ch = row[c - 1].ch;
         if (ch != ' ' && ch != 0) last = c;
     }
-    for (int c = 1; c <= last; ++c) line += cp437ToUtf8(cells_[index(c, row)].ch);
+    for (int c = 1; c <= last; ++c) line += cp437ToUtf8(row[c - 1].ch);
     return line;
+}
+
+std::string Screen::rowText(int row) const { return textOf(&cells_[index(1, row)]); }
+
+std::string Screen::attributeRunsOf(const Cell* row) {
+    std::string out;
+    char buf[32];
+    int start = 0;
+    for (int c = 1; c <= Cols; ++c) {
+        uint8_t a = row[c - 1].attr;
+        if (c == Cols || row[c].attr != a) {
+            std::snprintf(buf, sizeof buf, "%s%d-%d:%02X", start == 0 ? "" : " ", start, c - 1, a);
+            out += buf;
+            start = c;
+        }
+    }
+    return out;
 }
 
 std::string Screen::dumpText() const {
@@ -209,21 +248,8 @@ std::string Screen::dumpText() const {
 
 std::string Screen::dumpAttributes() const {
     std::string out;
-    char buf[32];
-    for (int r = 1; r <= Rows; ++r) {
-        std::snprintf(buf, sizeof buf, "r%d", r);
-        out += buf;
-        int start = 0;
-        for (int c = 1; c <= Cols; ++c) {
-            uint8_t a = cells_[index(c, r)].attr;
-            if (c == Cols || cells_[index(c + 1, r)].attr != a) {
-                std::snprintf(buf, sizeof buf, " %d-%d:%02X", start, c - 1, a);
-                out += buf;
-                start = c;
-            }
-        }
-        out += "\n";
-    }
+    for (int r = 1; r <= Rows; ++r)
+        out += "r" + std::to_string(r) + " " + attributeRunsOf(&cells_[index(1, r)]) + "\n";
     return out;
 }
 

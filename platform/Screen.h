@@ -5,8 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -21,6 +21,23 @@ struct Cell {
 constexpr uint8_t foregroundOf(uint8_t attr) { return attr & 0x0F; }
 constexpr uint8_t backgroundOf(uint8_t attr) { return (attr >> 4) & 0x07; }
 constexpr bool blinkOf(uint8_t attr) { return (attr & 0x80) != 0; }
+
+class Screen;
+
+// What a screen reports to the one that shows it. screenChanged comes once a writing
+// operation (or a batch of them) is done, so the screen is whole when it is looked at.
+class ScreenObserver {
+public:
+    virtual void screenChanged() = 0;
+    // The cursor leaves row by a line feed, before any scroll.
+    virtual void lineLeft(int row) = 0;
+    // A row left the screen at its top; cells are its Cols cells as they were.
+    virtual void rowScrolledOff(const Cell* cells) = 0;
+    virtual void bellRung() = 0;
+
+protected:
+    ~ScreenObserver() = default;
+};
 
 class Screen {
 public:
@@ -75,9 +92,25 @@ public:
     Cell cell(int col, int row) const;
     const std::array<Cell, Cols * Rows>& cells() const { return cells_; }
 
-    // Called for code 7 written as a teletype; the machine sounds it.
-    std::function<void()> onBell;
-    // Counts scrolls of the whole screen (the console announces those before they happen).
+    void setObserver(ScreenObserver* o) { observer_ = o; }
+
+    // Writes made inside a batch are reported once, when the outermost batch ends; within
+    // it only when the rows kept for the presenter are about to run out.
+    class Batch {
+    public:
+        explicit Batch(Screen& s) : s_(s) { ++s_.batch_; }
+        ~Batch() {
+            --s_.batch_;
+            s_.done();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Screen& s_;
+    };
+
+    // Counts scrolls of the whole screen.
     uint64_t fullScreenScrolls() const { return fullScrolls_; }
     // Counts the rows that left the screen at its top: scrolls of a window that starts at
     // row 1 and spans every column (the whole screen, or the rows above a status line).
@@ -88,30 +121,34 @@ public:
     static constexpr int ScrollStore = 512;
     // Row n (n counts rows scrolled off from 0) of Cols cells; nullptr once it is no longer kept.
     const Cell* scrolledRow(uint64_t n) const;
-    // A presenter has shown the rows that scrolled off so far.
+    // The rows that scrolled off so far have been shown, or will never be.
     void scrollsTaken() { taken_ = offTop_; }
-    // Called before a scroll would drop a kept row not yet taken: paint now.
-    std::function<void()> onScrollStoreFull;
+    uint64_t rowsNotTaken() const { return offTop_ - taken_; }
     // Counts every change of the cells, so a paint with nothing changed costs next to
-    // nothing. Every writer of cells_ bumps it.
+    // nothing. Every writer of cells_ marks it.
     uint64_t changes() const { return changes_; }
-    // Called with the cursor's row just before a line feed leaves it (before any scroll):
-    // for a host that shows the text as it is written, line by line.
-    std::function<void(int row)> onLineFeed;
-    // Called after a piece of output (a write of text): the host paints there when a
-    // paint is due, so the screen moves while output flows.
-    std::function<void()> afterWrite;
-    void wrote() {
-        if (afterWrite) afterWrite();
-    }
 
     // Golden dumps: 25 lines of UTF-8 (CP437 glyphs), trailing blanks trimmed, each ended
     // by "\n"; attributes as runs per row, e.g. "r1 0-4:1F 5-79:07".
     std::string dumpText() const;
     std::string dumpAttributes() const;
     std::string rowText(int row) const;  // one row as UTF-8, trailing blanks trimmed
+    // The same for a row of Cols cells (a row that scrolled off): text, and runs without "rN ".
+    static std::string textOf(const Cell* row);
+    static std::string attributeRunsOf(const Cell* row);
 
 private:
+    // The end of a public writing operation: a change is reported when no batch is open,
+    // or when the kept rows must be taken before the next scroll.
+    void done() {
+        if (changes_ == reported_ || !observer_) return;
+        if (batch_ > 0 && offTop_ - taken_ < ScrollStore) return;
+        reported_ = changes_;
+        observer_->screenChanged();
+    }
+    void put(uint8_t ch);
+    void teletypeByte(uint8_t ch);
+    void scrollUp();
     void advance();
     void lineFeed();
     std::array<Cell, Cols * Rows> cells_{};
@@ -122,6 +159,9 @@ private:
     uint64_t offTop_ = 0;
     uint64_t taken_ = 0;
     uint64_t changes_ = 0;
+    uint64_t reported_ = 0;
+    int batch_ = 0;
+    ScreenObserver* observer_ = nullptr;
     std::vector<Cell> store_;  // ScrollStore rows, a ring by scroll number; made at the first scroll
 };
 

@@ -113,7 +113,7 @@ private:
 // before every wait the cursor's row so far, so a prompt is seen before its answer.
 class LineStream {
 public:
-    void lineFeed(const Screen& s, int row);  // for Screen::onLineFeed
+    void lineFeed(const Screen& s, int row);  // the cursor leaves row by a line feed
     // What is due; with partial, the cursor's row up to the cursor too.
     std::string take(const Screen& s, bool partial);
     // The last of it, ending on a fresh line for the shell's prompt.

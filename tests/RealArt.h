@@ -39,19 +39,23 @@ inline bool readFile(const std::string& path, std::string& out) {
 
 // The file drawn as TYPE draws it, its bytes before the first Ctrl-Z through the console,
 // with every row that scrolls off the top kept.
-struct Rendered {
+struct Rendered : platform::ScreenObserver {
     platform::Screen screen;
     std::vector<std::string> scrolled;  // text, then attribute runs, of each row in turn
 
     explicit Rendered(std::string_view bytes) {
+        screen.setObserver(this);
         platform::AnsiConsole console(screen);
-        console.beforeFullScroll = [this] {
-            std::string runs = screen.dumpAttributes();
-            scrolled.push_back(screen.rowText(1));
-            scrolled.push_back(runs.substr(3, runs.find('\n') - 3));  // row 1's, without "r1 "
-        };
         console.write(bytes.substr(0, bytes.find('\x1a')));
+        screen.setObserver(nullptr);
     }
+    void rowScrolledOff(const platform::Cell* row) override {
+        scrolled.push_back(platform::Screen::textOf(row));
+        scrolled.push_back(platform::Screen::attributeRunsOf(row));
+    }
+    void screenChanged() override {}
+    void lineLeft(int) override {}
+    void bellRung() override {}
     Rendered(const Rendered&) = delete;
     Rendered& operator=(const Rendered&) = delete;
 

@@ -180,6 +180,33 @@ TEST(Output, WhereTextGoes) {
     }
 }
 
+// Output after a quiet spell is shown at once, whole, by whichever operation writes it,
+// so that a door working without a wait is seen at work.
+TEST(Output, TextIsShownWhileItFlows) {
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"writeText", [] { writeText("Working on it"); }},
+        {"writeLine", [] { writeLine("Working on it", 1); }},
+        {"writeAnsiText", [] { writeAnsiText("\x1b[1;31mWorking\x1b[0m on it", 0); }},
+        {"writeAvatarText", [] { writeAvatarText("Working on it", 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMachine m;
+        runDoorProgram(m, [&] {
+            openDoor(c.name == std::string("writeAvatarText") ? EmulationMode::Avatar : EmulationMode::Ansi, 0);
+            m.advance(1000);
+            int before = m.frames();
+            c.write();
+            EXPECT_EQ(m.frames() - before, 1);
+            EXPECT_EQ(m.lastFrame().substr(0, m.lastFrame().find('\n')), "Working on it");
+        });
+    }
+}
+
 TEST(Output, ClearScreenClearsTheWindowAndTellsTheCaller) {
     struct Case {
         EmulationMode emulation;

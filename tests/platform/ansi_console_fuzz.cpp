@@ -1,6 +1,6 @@
 // libFuzzer target for the ANSI console: any bytes, in any pieces, under any text window.
-// The cursor stays on the screen, the window stays valid, every whole-screen scroll is
-// announced first, and pieces draw exactly what the bytes written at once draw. The first
+// The cursor stays on the screen, the window stays valid, every row that leaves the top is
+// reported, and pieces draw exactly what the bytes written at once draw. The first
 // five bytes choose the window and the pieces and are drawn too, so that real art files
 // seed it as they are.
 #include <cstddef>
@@ -16,15 +16,19 @@ using platform::Screen;
 
 namespace {
 
-struct Console {
+struct Console : platform::ScreenObserver {
     Screen screen;
     AnsiConsole console{screen};
-    uint64_t announced = 0;
+    uint64_t reported = 0;
     explicit Console(const uint8_t* head) {
         // A window from the first four bytes; an invalid one leaves the whole screen.
         screen.setWindow(head[0] % 82, head[1] % 27, head[2] % 82, head[3] % 27);
-        console.beforeFullScroll = [this] { ++announced; };
+        screen.setObserver(this);
     }
+    void screenChanged() override {}
+    void lineLeft(int) override {}
+    void rowScrolledOff(const platform::Cell*) override { ++reported; }
+    void bellRung() override {}
 };
 
 void check(const Console& c) {
@@ -34,7 +38,7 @@ void check(const Console& c) {
     if (s.windowLeft() < 1 || s.windowTop() < 1 || s.windowRight() > Screen::Cols ||
         s.windowBottom() > Screen::Rows || s.windowLeft() > s.windowRight() || s.windowTop() > s.windowBottom())
         std::abort();
-    if (c.announced != s.fullScreenScrolls()) std::abort();
+    if (c.reported != s.rowsScrolledOff()) std::abort();
 }
 
 }  // namespace

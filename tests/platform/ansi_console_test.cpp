@@ -154,15 +154,26 @@ TEST(AnsiConsole, ResetEndsAPendingSequenceAndTurnsWrapOn) {
     EXPECT_TRUE(con.wrapping());
 }
 
-TEST(AnsiConsole, AsksForAPaintBeforeEachFullScreenScroll) {
+// What the screen tells its observer while the console writes: each row that leaves the
+// top as it was, and one change for each write that changed cells.
+TEST(AnsiConsole, ReportsRowsLeavingTheTopAndOneChangeAWrite) {
+    struct Recorder : platform::ScreenObserver {
+        std::string scrolled;
+        int changes = 0;
+        void screenChanged() override { ++changes; }
+        void lineLeft(int) override {}
+        void rowScrolledOff(const platform::Cell* row) override { scrolled += Screen::textOf(row) + "|"; }
+        void bellRung() override {}
+    } seen;
     Screen s;
+    s.setObserver(&seen);
     AnsiConsole con(s);
-    std::string rowOneAtEachCall;
-    con.beforeFullScroll = [&] { rowOneAtEachCall += s.rowText(1) + "|"; };
     con.write("top\r\nsecond\x1b[24;1Ha\r\nb\r\nc");    // the LF after b scrolls
     con.write("\x1b[25;78Hxyz");                           // z in column 80 scrolls
-    con.write("\x1b[7l\x1b[25;80Hq\x1b[7h\x1b[25;1H\r");  // no scroll: no call
-    EXPECT_EQ(rowOneAtEachCall, "top|second|");
+    con.write("\x1b[7l\x1b[25;80Hq\x1b[7h\x1b[25;1H\r");  // no scroll
+    con.write("\x1b[1;1H\x1b[1m");                          // no cell changes: no report
+    EXPECT_EQ(seen.scrolled, "top|second|");
+    EXPECT_EQ(seen.changes, 3);
     EXPECT_EQ(s.fullScreenScrolls(), 2u);
 }
 

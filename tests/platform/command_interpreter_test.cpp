@@ -236,7 +236,6 @@ TEST(CommandInterpreter, TallArtKeepsItsScrolledRowsWithoutAPaintEach) {
         for (int c = 0; c < 7; ++c) text += char(row[c].ch);
         EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), "line " + std::to_string(n + 1));
     }
-    EXPECT_FALSE(m.console().beforeFullScroll);
 }
 
 // Real art carries a SAUCE record behind its Ctrl-Z: TYPE must never show it.

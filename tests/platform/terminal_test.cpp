@@ -123,6 +123,17 @@ void fillAllCodes(Screen& s, int shift) {
         s.putCell(i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i + shift), static_cast<uint8_t>(i * 7 + shift));
 }
 
+// Hands the rows the cursor leaves to a line stream, as the host machine does.
+struct LineFeeds : platform::ScreenObserver {
+    LineFeeds(Screen& s, platform::LineStream& ls) : s_(s), ls_(ls) { s.setObserver(this); }
+    void lineLeft(int row) override { ls_.lineFeed(s_, row); }
+    void screenChanged() override {}
+    void rowScrolledOff(const Cell*) override {}
+    void bellRung() override {}
+    Screen& s_;
+    platform::LineStream& ls_;
+};
+
 }  // namespace
 
 TEST(Terminal, EmulatorShowsTheScreensGlyphsAndColours) {
@@ -499,7 +510,7 @@ TEST(Terminal, ShortTerminalKeepsTheStatusLineAndTheCursorsRow) {
 TEST(LineStream, TextAsItIsWrittenWithPromptsAndEdits) {
     Screen s;
     platform::LineStream ls;
-    s.onLineFeed = [&](int row) { ls.lineFeed(s, row); };
+    LineFeeds feeds(s, ls);
     s.setWindow(1, 1, 80, 23);  // a status line below never scrolls
     std::string out;
     for (int i = 1; i <= 30; ++i) s.write("line " + std::to_string(i) + "\r\n");
@@ -546,7 +557,7 @@ TEST(LineStream, FinishEndsTheLastRowOnce) {
         SCOPED_TRACE(c.name);
         Screen s;
         platform::LineStream ls;
-        s.onLineFeed = [&](int row) { ls.lineFeed(s, row); };
+        LineFeeds feeds(s, ls);
         s.write(c.beforeWait);
         std::string out = ls.take(s, true);
         s.write(c.afterWait);
