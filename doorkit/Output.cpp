@@ -116,6 +116,8 @@ void clearScreen() {
     if (!checkReady()) return;
     DoorState& d = door();
     platform::machine().screen().clearWindow();
+    // The blink bit blinks again once the art that read it as a bright background is gone.
+    platform::machine().screen().setBrightBackgrounds(false);
     switch (d.emulation) {
     // Only the BBS terminals home the cursor on ESC[2J.
     case EmulationMode::Ansi: writeRemoteLine("\x1b[2J\x1b[H", 0); break;

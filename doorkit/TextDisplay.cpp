@@ -406,10 +406,14 @@ void displayFile(std::string_view fileName, EmulationMode kind) {
     }
     uint64_t size = uint64_t(info.st_size);
     bool converted = false;
+    auto sauce = platform::readSauce(fd);
+    // Art drawn with iCE colours shows so locally; the caller's terminal decides for itself.
+    if (kind != EmulationMode::Plain && kind == d.emulation)
+        platform::machine().screen().setBrightBackgrounds(sauce && sauce->iceColours());
     if (kind == EmulationMode::Avatar) {
         // A 26 in AVATAR art may be a command's argument (a repeat count, a colour): the
         // text ends at a whole trailer, not at the first Ctrl-Z, and CR and LF keep their rule.
-        if (auto sauce = platform::readSauce(fd)) size = sauce->offset;
+        if (sauce) size = sauce->offset;
     } else {
         platform::ArtText text;
         if (!platform::measureArtText(fd, text)) {

@@ -72,6 +72,14 @@ public:
     void setForeground(uint8_t fg) { attr_ = static_cast<uint8_t>((attr_ & 0x70) | (fg & 0x8F)); }
     void setBackground(uint8_t bg) { attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((bg & 0x07) << 4)); }
 
+    // The attribute's blink bit shows as a bright background instead, as a VGA set for it
+    // showed art drawn with "iCE colours". A change shows on every cell.
+    bool brightBackgrounds() const { return brightBackgrounds_; }
+    void setBrightBackgrounds(bool on) {
+        if (on != brightBackgrounds_) ++changes_;
+        brightBackgrounds_ = on;
+    }
+
     void clearWindow();          // current attribute, cursor home
     void clearToEndOfLine();     // from the cursor to the window's right edge
     void teletype(uint8_t ch);   // 7 bell, 8 back, 10 down, 13 first column, else glyph
@@ -155,6 +163,7 @@ private:
     int left_ = 1, top_ = 1, right_ = Cols, bottom_ = Rows;
     int curCol_ = 1, curRow_ = 1;
     uint8_t attr_ = 7;
+    bool brightBackgrounds_ = false;
     uint64_t fullScrolls_ = 0;
     uint64_t offTop_ = 0;
     uint64_t taken_ = 0;

@@ -48,13 +48,20 @@ const Glyphs& glyphs() {
     return table;
 }
 
+// The top bit of an attribute blinks, or with bright backgrounds is the background's
+// intensity.
+bool shownBlink(uint8_t attr, bool brightBackgrounds) { return blinkOf(attr) && !brightBackgrounds; }
+uint8_t shownBackground(uint8_t attr, bool brightBackgrounds) {
+    return brightBackgrounds ? uint8_t(attr >> 4) : backgroundOf(attr);
+}
+
 // A monochrome adapter showed light grey on black as reverse video, blue as underline,
 // the intensity bit as bold.
-void monoParts(uint8_t attr, std::string& out) {
+void monoParts(uint8_t attr, bool brightBackgrounds, std::string& out) {
     out += '0';
     if (foregroundOf(attr) & 8) out += ";1";
     if ((attr & 0x77) == 0x01) out += ";4";
-    if (blinkOf(attr)) out += ";5";
+    if (shownBlink(attr, brightBackgrounds)) out += ";5";
     if ((attr & 0x70) == 0x70) out += ";7";
 }
 
@@ -76,24 +83,27 @@ void foregroundPart(uint8_t fg, const TerminalSetup& t, std::string& out) {
 void backgroundPart(uint8_t bg, const TerminalSetup& t, std::string& out) {
     if (t.colours == ColourDepth::TrueColour) {
         rgb(out, "48;2;", bg);
-    } else {
+    } else if (bg < 8) {
         out += '4';
         number(out, ansiColourOfPc(bg));
+    } else {
+        out += "10";
+        number(out, ansiColourOfPc(bg - 8));
     }
 }
 
 }  // namespace
 
-std::string sgrFor(uint8_t attr, const TerminalSetup& setup) {
+std::string sgrFor(uint8_t attr, const TerminalSetup& setup, bool brightBackgrounds) {
     std::string out = "\x1b[";
     if (setup.colours == ColourDepth::Mono) {
-        monoParts(attr, out);
+        monoParts(attr, brightBackgrounds, out);
     } else {
         out += "0;";
-        if (blinkOf(attr)) out += "5;";
+        if (shownBlink(attr, brightBackgrounds)) out += "5;";
         foregroundPart(foregroundOf(attr), setup, out);
         out += ';';
-        backgroundPart(backgroundOf(attr), setup, out);
+        backgroundPart(shownBackground(attr, brightBackgrounds), setup, out);
     }
     out += 'm';
     return out;
@@ -176,21 +186,23 @@ void Terminal::setPen(uint8_t attr, std::string& out) {
     if (penKnown_ && attr == pen_) return;
     bool brightToDim = setup_.boldForBright && (pen_ & 8) && !(attr & 8);
     if (!penKnown_ || setup_.colours == ColourDepth::Mono || brightToDim) {
-        out += sgrFor(attr, setup_);
+        out += sgrFor(attr, setup_, brightBackgrounds_);
     } else {
         out += "\x1b[";
         size_t start = out.size();
         auto sep = [&] {
             if (out.size() > start) out += ';';
         };
-        if (blinkOf(attr) != blinkOf(pen_)) out += blinkOf(attr) ? "5" : "25";
+        bool blink = shownBlink(attr, brightBackgrounds_);
+        if (blink != shownBlink(pen_, brightBackgrounds_)) out += blink ? "5" : "25";
         if (foregroundOf(attr) != foregroundOf(pen_)) {
             sep();
             foregroundPart(foregroundOf(attr), setup_, out);
         }
-        if (backgroundOf(attr) != backgroundOf(pen_)) {
+        uint8_t background = shownBackground(attr, brightBackgrounds_);
+        if (background != shownBackground(pen_, brightBackgrounds_)) {
             sep();
-            backgroundPart(backgroundOf(attr), setup_, out);
+            backgroundPart(background, setup_, out);
         }
         out += 'm';
     }
@@ -338,6 +350,12 @@ std::string Terminal::paint(const Screen& s, HostCursor cursor) {
         uint64_t total = s.rowsScrolledOff();
         scrolls_ = total > Screen::ScrollStore ? total - Screen::ScrollStore : 0;
         started_ = true;
+    }
+    if (s.brightBackgrounds() != brightBackgrounds_) {
+        // Every cell with the top bit set looks different now.
+        brightBackgrounds_ = s.brightBackgrounds();
+        for (Painted& p : shadow_) p.known = false;
+        penKnown_ = false;
     }
     writeScrolledRows(s, out);
     if (clearPending_) {

@@ -89,6 +89,7 @@ private:
     bool cursorPlaced_ = false;    // the host cursor shows the program's, as a wait needs
     // What the last paint saw, so that a paint with nothing changed sends nothing.
     uint64_t paintedChanges_ = ~0ull;
+    bool brightBackgrounds_ = false;  // as the screen had it at the last paint
     const Screen* paintedScreen_ = nullptr;
     int paintedCursorCol_ = 0, paintedCursorRow_ = 0;
     bool paintedCursorVisible_ = false;
@@ -129,6 +130,6 @@ private:
 
 // The SGR sequence for one attribute from a reset pen: what the presenter sends when the
 // colour of the terminal is unknown.
-std::string sgrFor(uint8_t attr, const TerminalSetup& setup);
+std::string sgrFor(uint8_t attr, const TerminalSetup& setup, bool brightBackgrounds = false);
 
 }  // namespace platform

@@ -1,11 +1,16 @@
-// anstype [--dos | --unix] FILE...: shows ANSI art as DOS TYPE did with the ANSI driver
-// loaded: every byte up to the first Ctrl-Z through the console, control codes as their
-// glyphs, and the art left on the screen. Art taller than the screen scrolls; what
-// scrolls off stays in the terminal's scrollback.
+// anstype [--dos | --unix] [--ice | --no-ice] FILE...: shows ANSI art as DOS TYPE did
+// with the ANSI driver loaded: every byte up to the first Ctrl-Z through the console,
+// control codes as their glyphs, and the art left on the screen. Art taller than the
+// screen scrolls; what scrolls off stays in the terminal's scrollback.
+// anstype --info FILE...: prints each file's SAUCE record.
 //
 // Line ends: TYPE moves a bare LF down without going back to column 1. A file with no CR
 // at all before its Ctrl-Z was converted to Unix line ends and never meant for that, so
 // its LFs are shown as line ends. --dos and --unix force either reading.
+//
+// Blink: a file whose record says it was drawn with iCE colours shows the blink bit as a
+// bright background, as the artist saw it; TYPE showed blink. --ice and --no-ice force
+// either reading.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,13 +27,26 @@
 #include "AnsiConsole.h"
 #include "ArtText.h"
 #include "CommandLine.h"
+#include "Cp437.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
+#include "Sauce.h"
 
 namespace {
 
+constexpr const char* Usage =
+    "usage: anstype [--dos | --unix] [--ice | --no-ice] FILE...\n"
+    "       anstype --info FILE...\n";
+
 enum class LineEnds { Guess, Dos, Unix };
+
+struct Options {
+    LineEnds ends = LineEnds::Guess;
+    std::optional<bool> ice;  // none: as the file's record says
+    bool info = false;
+    std::vector<std::string> files;
+};
 
 void show(std::string_view bytes, bool unixEnds, platform::AnsiConsole& console) {
     if (!unixEnds) {
@@ -42,20 +61,66 @@ void show(std::string_view bytes, bool unixEnds, platform::AnsiConsole& console)
 }
 
 // Returns false with errno set when the file cannot be read.
-bool typeArt(const std::string& name, LineEnds ends, platform::AnsiConsole& console) {
+bool typeArt(const std::string& name, const Options& options, platform::Machine& machine) {
     int fd = platform::openDos(name, O_RDONLY);
     if (fd < 0) return false;
     platform::ArtText text;
     // A file that cannot be measured keeps the DOS rule; reading it then says why.
-    bool unixEnds = ends == LineEnds::Unix || (ends == LineEnds::Guess && platform::measureArtText(fd, text) && text.converted);
-    bool ok = platform::readToCtrlZ(fd, [&](std::string_view text) {
-        show(text, unixEnds, console);
+    bool unixEnds = options.ends == LineEnds::Unix ||
+                    (options.ends == LineEnds::Guess && platform::measureArtText(fd, text) && text.converted);
+    bool ice = options.ice ? *options.ice : [&] {
+        auto sauce = platform::readSauce(fd);
+        return sauce && sauce->iceColours();
+    }();
+    machine.screen().setBrightBackgrounds(ice);
+    bool ok = platform::readToCtrlZ(fd, [&](std::string_view bytes) {
+        show(bytes, unixEnds, machine.console());
         return true;
     });
     int err = errno;
     close(fd);
     errno = err;
     return ok;
+}
+
+std::string utf8(std::string_view cp437) { return platform::cp437ToUtf8(cp437); }
+
+const char* dataTypeName(uint8_t type) {
+    static const char* const names[] = {"none", "character", "bitmap", "vector", "audio",
+                                        "binary text", "XBin", "archive", "executable"};
+    return type < std::size(names) ? names[type] : "unknown";
+}
+
+const char* characterTypeName(uint8_t type) {
+    static const char* const names[] = {"ASCII", "ANSI", "ANSI animation", "RIP script", "PCBoard",
+                                        "AVATAR", "HTML", "source", "TundraDraw"};
+    return type < std::size(names) ? names[type] : "unknown";
+}
+
+std::string describe(const platform::Sauce& s) {
+    std::string out;
+    auto line = [&](const char* name, const std::string& value) { out += std::string(name) + ": " + value + "\n"; };
+    line("title", utf8(s.title));
+    line("author", utf8(s.author));
+    line("group", utf8(s.group));
+    bool digits = s.date.size() == 8 && s.date.find_first_not_of("0123456789") == std::string::npos;
+    line("date", digits ? s.date.substr(0, 4) + "-" + s.date.substr(4, 2) + "-" + s.date.substr(6) : utf8(s.date));
+    line("file size", std::to_string(s.fileSize));
+    line("data type", std::to_string(s.dataType) + " (" + dataTypeName(s.dataType) + ")");
+    line("file type", std::to_string(s.fileType) +
+                          (s.dataType == 1 ? std::string(" (") + characterTypeName(s.fileType) + ")" : ""));
+    line(s.hasLineCount() ? "width" : "tinfo1", std::to_string(s.tInfo[0]));
+    line(s.hasLineCount() ? "lines" : "tinfo2", std::to_string(s.tInfo[1]));
+    line("tinfo3", std::to_string(s.tInfo[2]));
+    line("tinfo4", std::to_string(s.tInfo[3]));
+    line("iCE colours", s.iceColours() ? "yes" : "no");
+    static const char* const spacing[] = {"not given", "8 pixels", "9 pixels", "invalid"};
+    line("letter spacing", spacing[int(s.letterSpacing())]);
+    static const char* const aspect[] = {"not given", "stretched", "square", "invalid"};
+    line("aspect ratio", aspect[int(s.aspect())]);
+    line("font", utf8(s.fontName));
+    for (const std::string& c : s.comments) line("comment", utf8(c));
+    return out;
 }
 
 // On stderr, naming the file and why; what stands under a name that is not a file is
@@ -70,30 +135,60 @@ void report(const std::string& name, int err) {
     std::fprintf(stderr, "anstype: %s: %s\n", name.c_str(), why.c_str());
 }
 
+// Each file's record on standard output; a file that cannot be opened is named on
+// standard error and makes the status 1.
+int printInfo(const std::vector<std::string>& files) {
+    int status = 0;
+    bool first = true;
+    for (const std::string& file : files) {
+        int fd = platform::openDos(file, O_RDONLY);
+        if (fd < 0) {
+            report(file, errno);
+            status = 1;
+            continue;
+        }
+        auto sauce = platform::readSauce(fd);
+        close(fd);
+        std::string out = first ? "" : "\n";
+        first = false;
+        out += "file: " + file + "\n";
+        out += sauce ? describe(*sauce) : "no SAUCE record\n";
+        if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) status = 1;
+    }
+    if (std::fflush(stdout) != 0) status = 1;
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto done = platform::helpOrVersion(argc, argv, "anstype", "usage: anstype [--dos | --unix] FILE...\n"))
-        return *done;
-    LineEnds ends = LineEnds::Guess;
-    std::vector<std::string> files;
+    if (auto done = platform::helpOrVersion(argc, argv, "anstype", Usage)) return *done;
+    Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dos") == 0)
-            ends = LineEnds::Dos;
-        else if (std::strcmp(argv[i], "--unix") == 0)
-            ends = LineEnds::Unix;
+        std::string_view arg = argv[i];
+        if (arg == "--dos")
+            options.ends = LineEnds::Dos;
+        else if (arg == "--unix")
+            options.ends = LineEnds::Unix;
+        else if (arg == "--ice")
+            options.ice = true;
+        else if (arg == "--no-ice")
+            options.ice = false;
+        else if (arg == "--info")
+            options.info = true;
         else
-            files.emplace_back(argv[i]);
+            options.files.emplace_back(arg);
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "usage: anstype [--dos | --unix] FILE...\n");
+    if (options.files.empty()) {
+        std::fputs(Usage, stderr);
         return platform::UsageExitStatus;
     }
+    if (options.info) return printInfo(options.files);
     // Checked before the screen is taken, so that errors go to stderr in order and a run
     // that can show nothing leaves stdout untouched.
     int status = 0;
     std::vector<std::string> shown;
-    for (const std::string& file : files) {
+    for (const std::string& file : options.files) {
         int fd = platform::openDos(file, O_RDONLY);
         if (fd < 0) {
             report(file, errno);
@@ -106,9 +201,9 @@ int main(int argc, char** argv) {
     if (shown.empty()) return status;
     std::vector<std::pair<std::string, int>> failed;
     int shownStatus = platform::runMain([&] {
-        platform::AnsiConsole& console = platform::machine().console();
+        platform::Machine& machine = platform::machine();
         for (const std::string& file : shown)
-            if (!typeArt(file, ends, console)) failed.emplace_back(file, errno);
+            if (!typeArt(file, options, machine)) failed.emplace_back(file, errno);
         return 0;
     });
     // Reported once the terminal is itself again.

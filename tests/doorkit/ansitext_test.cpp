@@ -338,6 +338,27 @@ TEST(DisplayFile, ConvertedArtAndItsTrailerOnTheLocalScreen) {
     EXPECT_EQ(s.cursorY(), 3);
 }
 
+TEST(DisplayFile, ArtDrawnWithIceColoursShowsSoLocallyOnly) {
+    Fields ice;
+    ice.flags = 1;
+    const std::string art = esc("5;41m") + "hot";
+    ArtFile iceArt(art + saucefixture::trailer(ice), "ICE.ANS");
+    std::ofstream(iceArt.dir / "PLAIN.ANS", std::ios::binary) << art + saucefixture::trailer(Fields{});
+    HeadlessMachine m;
+    runDoorProgram(m, [&] {
+        openDoor(EmulationMode::Ansi, 2400);
+        displayFile(iceArt.path.string(), EmulationMode::Ansi);
+        EXPECT_EQ(fakeChannel().sent, art) << "the caller's terminal decides";
+        EXPECT_EQ(attributesOf(m.screen(), 1, 1, 1), "C7");
+        EXPECT_TRUE(m.screen().brightBackgrounds());
+        clearScreen();
+        EXPECT_FALSE(m.screen().brightBackgrounds()) << "the door's own screens blink as set";
+        displayFile(iceArt.path.string(), EmulationMode::Ansi);
+        displayFile((iceArt.dir / "PLAIN.ANS").string(), EmulationMode::Ansi);
+        EXPECT_FALSE(m.screen().brightBackgrounds()) << "a file without the flag";
+    });
+}
+
 TEST(DisplayFile, LongLineCutAtASequenceIsDrawnWhole) {
     // The sequence at 230 would be cut by a plain split at 255; drawn whole it colours "B".
     std::string line(228, 'A');

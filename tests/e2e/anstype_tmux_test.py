@@ -2,9 +2,13 @@
 """anstype in a real terminal (tmux): control codes show as their CP437 glyphs, nothing
 after the first Ctrl-Z is shown, the art stays on the screen after the command ends, art
 taller than the screen leaves every row in the scrollback, in order (piped, on a dumb
-terminal and on a short one too), and files with Unix line ends show as lines."""
+terminal and on a short one too), files with Unix line ends show as lines, art drawn with
+iCE colours shows bright backgrounds where it has the blink bit and nothing blinks, and
+--info prints a file's SAUCE record."""
 import os
 import shutil
+import struct
+import subprocess
 import sys
 import tempfile
 
@@ -18,6 +22,70 @@ def run_in_pane(path, args="", term="xterm-256color", pipe="", rows=25):
     command = "env TERM=%s %s %s '%s' %s; echo DONE-$?; sleep 30" % (term, ANSTYPE, args, path, pipe)
     with Pane("anstype-e2e", command, os.getcwd(), rows) as t:
         return t.wait_for("DONE-", 15, history=1000)
+
+
+SHARED_ART = os.path.join(os.environ.get("KIT_SHARED") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared"), "art")
+
+
+def sauce(title, author, group, flags=0, comments=()):
+    """A SAUCE trailer: Ctrl-Z, the comment block, the record."""
+    block = b"COMNT" + b"".join(c.ljust(64) for c in comments) if comments else b""
+    record = (b"SAUCE00" + title.ljust(35) + author.ljust(20) + group.ljust(20) + b"20240101"
+              + struct.pack("<IBBHHHHBB", 0, 1, 1, 80, 25, 0, 0, len(comments), flags) + b"IBM VGA".ljust(22, b"\0"))
+    return b"\x1a" + block + record
+
+
+def cells_of(path, args=""):
+    """anstype's screen of path as rows of Cells, with colour as 16 SGR colours."""
+    command = "env TERM=xterm-256color %s %s '%s'; echo DONE-$?; sleep 30" % (ANSTYPE, args, path)
+    with Pane("anstype-e2e", command, os.getcwd()) as t:
+        t.wait_for("DONE-", 15)
+        return t.cells()
+
+
+def blinking(rows):
+    return sum(1 for row in rows for c in row if c.blink)
+
+
+def check_ice(work):
+    # Drawn with iCE colours: the blink bit is a bright background, and nothing blinks.
+    art = b"\x1b[0;5;41;33mHOT\x1b[0;44mCOOL\r\n"
+    ice = os.path.join(work, "ICE.ANS")
+    with open(ice, "wb") as f:
+        f.write(art + sauce(b"t", b"a", b"g", flags=1))
+    plain = os.path.join(work, "BLINK.ANS")
+    with open(plain, "wb") as f:
+        f.write(art + sauce(b"t", b"a", b"g", flags=0))
+    for path, args, bright in [(ice, "", True), (ice, "--no-ice", False), (plain, "", False),
+                               (plain, "--ice", True)]:
+        row = cells_of(path, args)[0]
+        hot = row[0]
+        check(hot.char == "H" and hot.bg == (12 if bright else 4) and hot.blink != bright,
+              "%s %s: HOT on %s, blink %s" % (os.path.basename(path), args, hot.bg, hot.blink))
+        check(row[3].bg == 1 and not row[3].blink, "%s %s: COOL as it is" % (os.path.basename(path), args))
+
+    # Real art with the flag (it sets no blink bit, so this shows no harm done, not the rule).
+    real = os.path.join(SHARED_ART, "bs-ansilove.ans")
+    if os.path.exists(real):
+        check(blinking(cells_of(real)) == 0, "real iCE art has no blinking cell")
+
+
+def check_info(work):
+    with_record = os.path.join(work, "SIGNED.ANS")
+    with open(with_record, "wb") as f:
+        f.write(b"art\r\n" + sauce(b"Harbour \x82t\x82", b"Ann Artist", b"Veldra", comments=[b"first", b"second"]))
+    bare = os.path.join(work, "BARE.ANS")
+    with open(bare, "wb") as f:
+        f.write(b"art\r\n")
+    got = subprocess.run([ANSTYPE, "--info", with_record, bare], capture_output=True, text=True)
+    lines = got.stdout.splitlines()
+    for want in ["title: Harbour \u00e9t\u00e9", "author: Ann Artist", "group: Veldra", "date: 2024-01-01",
+                 "comment: first", "comment: second", "no SAUCE record"]:
+        check(want in lines, "--info gives %r: %r" % (want, lines))
+    check(got.returncode == 0, "--info exits 0 with and without a record")
+    missing = subprocess.run([ANSTYPE, "--info", os.path.join(work, "NONE.ANS")], capture_output=True, text=True)
+    check(missing.returncode == 1 and "NONE.ANS" in missing.stderr, "--info on a missing file: %r" % missing.stderr)
 
 
 def main():
@@ -70,6 +138,9 @@ def main():
             got = [l.rstrip() for l in run_in_pane(path, args).splitlines()]
             got = [l for l in got if l.strip()][:len(want)]
             check(got == want, "line ends of %s %s: %r" % (os.path.basename(path), args, got))
+
+        check_ice(work)
+        check_info(work)
 
         screen = run_in_pane(os.path.join(work, "MISSING.ANS"))
         flat = screen.replace("\n", "")

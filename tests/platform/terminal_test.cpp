@@ -88,6 +88,7 @@ private:
 // Returns the first difference, or "" when they agree.
 std::string compare(const Screen& s, const Emulator& e, ColourDepth depth, int rowOffset = 0,
                     int cols = 80, int fromRow = 1, int toRow = 25) {
+    const bool bright = s.brightBackgrounds();
     for (int row = fromRow; row <= toRow; ++row) {
         for (int col = 1; col <= cols; ++col) {
             Cell want = s.cell(col, row);
@@ -96,8 +97,9 @@ std::string compare(const Screen& s, const Emulator& e, ColourDepth depth, int r
             uint32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
             std::string where = "col " + std::to_string(col) + " row " + std::to_string(row);
             if (shown != (want.ch == 0 ? U' ' : glyph)) return where + ": glyph";
-            if (static_cast<bool>(got.attrs.blink) != platform::blinkOf(want.attr)) return where + ": blink";
-            uint8_t fg = platform::foregroundOf(want.attr), bg = platform::backgroundOf(want.attr);
+            if (static_cast<bool>(got.attrs.blink) != (platform::blinkOf(want.attr) && !bright)) return where + ": blink";
+            uint8_t fg = platform::foregroundOf(want.attr);
+            uint8_t bg = bright ? want.attr >> 4 : platform::backgroundOf(want.attr);
             if (depth == ColourDepth::TrueColour) {
                 if (!VTERM_COLOR_IS_RGB(&got.fg) || got.fg.rgb.red != vgaRgb[fg][0] ||
                     got.fg.rgb.green != vgaRgb[fg][1] || got.fg.rgb.blue != vgaRgb[fg][2])
@@ -109,7 +111,7 @@ std::string compare(const Screen& s, const Emulator& e, ColourDepth depth, int r
                 int wantFg = (fg & 8) + sgrOrder[fg & 7];
                 int gotFg = got.fg.indexed.idx + (got.attrs.bold && got.fg.indexed.idx < 8 ? 8 : 0);
                 if (!VTERM_COLOR_IS_INDEXED(&got.fg) || gotFg != wantFg) return where + ": foreground";
-                if (!VTERM_COLOR_IS_INDEXED(&got.bg) || got.bg.indexed.idx != sgrOrder[bg])
+                if (!VTERM_COLOR_IS_INDEXED(&got.bg) || got.bg.indexed.idx != (bg & 8) + sgrOrder[bg & 7])
                     return where + ": background";
             }
         }
@@ -177,6 +179,35 @@ TEST(Terminal, EmulatorShowsTheScreensGlyphsAndColours) {
             ASSERT_EQ(e.cursor(), std::make_pair(s.cursorCol(), s.cursorRow()));
         }
     }
+}
+
+TEST(Terminal, BrightBackgroundsShowTheBlinkBitAsIntensity) {
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Sixteen}) {
+        SCOPED_TRACE(depth == ColourDepth::TrueColour ? "24-bit" : "16 colours");
+        Screen s;
+        Terminal t({depth, false, 80, 25});
+        Emulator e(80, 25);
+        fillAllCodes(s, 0);
+        e.feed(t.paint(s));
+        // The cells stay as they are; how they look changes, on every cell at once.
+        for (bool on : {true, false, true}) {
+            s.setBrightBackgrounds(on);
+            e.feed(t.paint(s));
+            ASSERT_EQ(compare(s, e, depth), "") << on;
+        }
+        std::mt19937 rng(3);
+        for (int round = 0; round < 20; ++round) {
+            for (int i = 0; i < 10; ++i) {
+                int at = static_cast<int>(rng() % 2000);
+                s.putCell(at % 80 + 1, at / 80 + 1, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
+            }
+            e.feed(t.paint(s));
+            ASSERT_EQ(compare(s, e, depth), "") << "round " << round;
+        }
+    }
+    EXPECT_EQ(platform::sgrFor(0xCE, {ColourDepth::Sixteen, false, 80, 25}, true), "\x1b[0;93;101m");
+    EXPECT_EQ(platform::sgrFor(0xCE, {ColourDepth::Sixteen, false, 80, 25}, false), "\x1b[0;5;93;41m");
+    EXPECT_EQ(platform::sgrFor(0xF0, {ColourDepth::Mono, false, 80, 25}, true), "\x1b[0;7m");
 }
 
 TEST(Terminal, OneChangedCellCostsAFewBytes) {
