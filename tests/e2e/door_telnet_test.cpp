@@ -258,7 +258,9 @@ TEST_F(DoorCallUtf8, TypedGlyphsArriveAsCp437AndGoBackAsUtf8) {
     keys("-l 'café ▓█ ½'");
     ASSERT_TRUE(waitUntil([&] { return screen("door").find("café ▓█ ½") >= 0; }))
         << capture(tmux + " capture-pane -p -t door");
-    EXPECT_GE(screen("caller").find("café ▓█ ½"), 0) << capture(tmux + " capture-pane -p -t caller");
+    // The echo reaches the caller after the door's own screen shows the keys.
+    EXPECT_TRUE(waitUntil([&] { return screen("caller").find("café ▓█ ½") >= 0; }))
+        << capture(tmux + " capture-pane -p -t caller");
     keys("Escape");
     EXPECT_EQ(exitCode(), "0\n");
 }
