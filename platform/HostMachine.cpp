@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "HostFiles.h"
+#include "LineStream.h"
 #include "TempFiles.h"
+#include "Transcript.h"
 
 namespace platform {
 
@@ -151,12 +153,16 @@ HostMachine::HostMachine()
     HostTerminalInfo info = describeTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
     colour_ = info.colour;
     terminalSize(info.setup.cols, info.setup.rows);
-    terminal_ = Terminal(info.setup);
     // A dumb terminal cannot place the cursor: it gets plain text as it is written.
     const char* term = std::getenv("TERM");
     bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
     plainText_ = !outputTty_ || dumb;
-    lineByLine_ = outputTty_ && dumb;
+    if (!outputTty_)
+        presenter_ = std::make_unique<TextTranscript>();
+    else if (dumb)
+        presenter_ = std::make_unique<LineStream>();
+    else
+        presenter_ = std::make_unique<Terminal>(info.setup);
     // A terminal that is not our controlling one belongs to someone else: a door that a
     // board started for a caller in a session of its own, beside other nodes. The screen
     // is then kept in memory only, and the terminal is left alone.
@@ -191,13 +197,7 @@ void HostMachine::start() {
 
 void HostMachine::finish() {
     if (!started_) return;
-    if (painting()) {
-        send(terminal_.finish(screen_));
-    } else if (lineByLine_ && !detached_ && !outputGone_) {
-        send(lines_.finish(screen_));
-    } else if (plainText_ && !detached_ && !outputGone_) {
-        send(transcript_.finish(screen_));
-    }
+    if (!detached_ && !outputGone_) send(presenter_->finish(screen_));
     signalState.painting = 0;
     raw_.leave();
     signalState.raw = nullptr;
@@ -215,30 +215,24 @@ void HostMachine::send(std::string_view bytes) {
 void HostMachine::present() { paint(true); }
 
 void HostMachine::lineLeft(int row) {
-    if (lineByLine_) lines_.lineFeed(screen_, row);
+    presenter_->lineLeft(screen_, row);
 }
 
 void HostMachine::paint(bool beforeWait) {
     if (detached_ || outputGone_) return;
     shown();
-    if (lineByLine_) {
-        send(lines_.take(screen_, beforeWait));
-    } else if (plainText_) {
-        send(transcript_.update(screen_));
-    } else {
-        if (signalState.resized) {
-            signalState.resized = 0;
-            int cols = 0, rows = 0;
-            terminalSize(cols, rows);
-            terminal_.resize(cols, rows);
-        }
-        if (signalState.continued) {
-            signalState.continued = 0;
-            terminal_.invalidate();
-        }
-        send(terminal_.paint(screen_, beforeWait ? Terminal::HostCursor::Placed : Terminal::HostCursor::Anywhere));
-        publishExitSequence(terminal_.exitSequence());
+    if (signalState.resized) {
+        signalState.resized = 0;
+        int cols = 0, rows = 0;
+        terminalSize(cols, rows);
+        presenter_->resize(cols, rows);
     }
+    if (signalState.continued) {
+        signalState.continued = 0;
+        presenter_->invalidate();
+    }
+    send(presenter_->update(screen_, beforeWait ? Presenter::Moment::BeforeWait : Presenter::Moment::Flowing));
+    if (painting()) publishExitSequence(presenter_->exitSequence());
     screen_.scrollsTaken();
 }
 

@@ -4,8 +4,11 @@
 
 #include <string_view>
 
+#include <memory>
+
 #include "Keyboard.h"
 #include "Machine.h"
+#include "Presenter.h"
 #include "Terminal.h"
 
 namespace platform {
@@ -61,13 +64,10 @@ private:
 
     bool inputTty_, outputTty_, colour_;
     bool plainText_ = false;  // no escape codes: a file, a pipe or a dumb terminal
-    bool lineByLine_ = false;  // a dumb terminal: the text as it is written
     bool started_ = false, detached_ = false, outputGone_ = false, inputEnded_ = false;
     bool inputRanOut_ = false;
     bool foreignTerminal_ = false, keysOnForeignTerminal_ = false;
-    Terminal terminal_;
-    TextTranscript transcript_;
-    LineStream lines_;
+    std::unique_ptr<Presenter> presenter_;  // chosen once, from what the output is
     KeyDecoder keys_;
     RawMode raw_;
 };

@@ -28,7 +28,6 @@ void rgb(std::string& out, const char* lead, int colour) {
 bool blankCell(Cell c) {
     return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && backgroundOf(c.attr) == 0 && !blinkOf(c.attr);
 }
-bool blankText(Cell c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 
 // Every CP437 glyph as UTF-8, made once: the presenter sends one for every cell.
 struct Glyphs {
@@ -471,99 +470,6 @@ std::string Terminal::finish(const Screen& s) {
     out += exitSeq_;
     // Whatever comes next is not ours: start afresh if painting goes on.
     started_ = false;
-    return out;
-}
-
-namespace {
-
-// The first count cells as text: the glyphs, with the blank codes as spaces.
-std::string textOf(const Cell* cells, int count) {
-    std::string text;
-    for (int col = 1; col <= count; ++col) {
-        uint8_t ch = cells[col - 1].ch;
-        glyphs().append(text, ch == 0 || ch == 255 ? ' ' : ch);
-    }
-    return text;
-}
-
-std::string rowLine(const Cell* cells) {
-    int end = Screen::Cols;
-    while (end > 0 && blankText(cells[end - 1])) --end;
-    return textOf(cells, end);
-}
-
-const Cell* rowOf(const Screen& s, int row) { return &s.cells()[(row - 1) * Screen::Cols]; }
-
-}  // namespace
-
-std::string TextTranscript::update(const Screen& s) {
-    std::string out;
-    uint64_t total = s.rowsScrolledOff();
-    uint64_t from = std::max(scrolls_, total > Screen::ScrollStore ? total - Screen::ScrollStore : 0);
-    for (uint64_t n = from; n < total; ++n) out += rowLine(s.scrolledRow(n)) + "\n";
-    scrolls_ = total;
-    return out;
-}
-
-std::string TextTranscript::finish(const Screen& s) {
-    std::string out = update(s);
-    int last = 0;
-    for (int row = 1; row <= Screen::Rows; ++row)
-        for (int col = 1; col <= Screen::Cols; ++col)
-            if (!blankText(s.cell(col, row))) last = row;
-    for (int row = 1; row <= last; ++row) out += rowLine(rowOf(s, row)) + "\n";
-    return out;
-}
-
-// Brings the row on the host up to text: what was shown of it is a prefix (add the rest),
-// or it was edited backwards (rub out), or it changed (write it again after a CR).
-void LineStream::catchUp(const std::string& text) {
-    if (text.compare(0, shown_.size(), shown_) == 0) {
-        pending_.append(text, shown_.size());
-    } else if (shown_.compare(0, text.size(), text) == 0) {
-        for (size_t i = text.size(); i < shown_.size(); ++i) pending_ += "\b \b";
-    } else {
-        pending_ += '\r';
-        pending_ += text;
-        if (text.size() < shown_.size()) pending_.append(shown_.size() - text.size(), ' ');
-    }
-    shown_ = text;
-}
-
-void LineStream::leaveRow(int row) {
-    if (row == shownRow_) return;
-    // The partial row shown before a wait was left some other way: end it on the host.
-    if (!shown_.empty()) pending_ += '\n';
-    shown_.clear();
-    shownRow_ = row;
-}
-
-void LineStream::lineFeed(const Screen& s, int row) {
-    leaveRow(row);
-    catchUp(rowLine(rowOf(s, row)));
-    pending_ += '\n';
-    shownRow_ = 0;
-    shown_.clear();
-}
-
-std::string LineStream::take(const Screen& s, bool partial) {
-    if (partial) {
-        int row = s.cursorRow();
-        leaveRow(row);
-        catchUp(textOf(rowOf(s, row), s.cursorCol() - 1));
-    }
-    std::string out;
-    out.swap(pending_);
-    return out;
-}
-
-// A row shown in part (a prompt shown before a wait) is ended too, whether or not
-// anything is still due.
-std::string LineStream::finish(const Screen& s) {
-    std::string out = take(s, true);
-    if (!shown_.empty()) out += '\n';
-    shown_.clear();
-    shownRow_ = 0;
     return out;
 }
 

@@ -1,5 +1,5 @@
-// The presenter: brings the host terminal up to date with the Screen, sending only the
-// cells that changed since the last paint. Pure: it returns the bytes to write.
+// The full-screen presenter: brings the host terminal up to date with the Screen, sending
+// only the cells that changed since the last paint. Pure: it returns the bytes to write.
 //
 // Where the screen goes: the first paint pushes what the terminal showed into its
 // scrollback and paints the 80x25 screen at the top. Every row that leaves the screen at
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Presenter.h"
 #include "Screen.h"
 
 namespace platform {
@@ -32,23 +33,26 @@ struct TerminalSetup {
     int rows = Screen::Rows;
 };
 
-class Terminal {
+class Terminal : public Presenter {
 public:
     explicit Terminal(TerminalSetup setup = {});
 
-    void resize(int cols, int rows);  // the host's contents are unknown afterwards
-    void invalidate();                // repaint every cell next time
+    void resize(int cols, int rows) override;  // the host's contents are unknown afterwards
+    void invalidate() override;                // repaint every cell next time
 
     // Before a wait the host cursor goes where the program's cursor is. While output
     // flows it may stay after the last cell sent, which saves a move back on every frame;
     // the next paint before a wait puts it in place.
     enum class HostCursor { Placed, Anywhere };
     std::string paint(const Screen& s, HostCursor cursor = HostCursor::Placed);
+    std::string update(const Screen& s, Moment when) override {
+        return paint(s, when == Moment::BeforeWait ? HostCursor::Placed : HostCursor::Anywhere);
+    }
     // The last paint, then the colours reset, the cursor shown and on a fresh line below
     // the output, where the shell prompt comes back.
-    std::string finish(const Screen& s);
+    std::string finish(const Screen& s) override;
     // What finish would add after the last paint: for a signal handler, which cannot paint.
-    const std::string& exitSequence() const { return exitSeq_; }
+    const std::string& exitSequence() const override { return exitSeq_; }
 
     const TerminalSetup& setup() const { return setup_; }
 
@@ -95,37 +99,6 @@ private:
     bool paintedCursorVisible_ = false;
     int lastUsed_ = 0;  // the last screen row that shows anything
     std::string exitSeq_;
-};
-
-// For an output that is not a terminal: no escape codes at all, but the screen as plain
-// text lines (the rows that scroll off as they go, the rest at the end), so a redirected
-// run still leaves a readable record.
-class TextTranscript {
-public:
-    std::string update(const Screen& s);
-    std::string finish(const Screen& s);
-
-private:
-    uint64_t scrolls_ = 0;
-};
-
-// For a terminal that cannot place the cursor (TERM dumb or unset): the text as it is
-// written, line by line. A row goes out as the cursor leaves it by a line feed, and
-// before every wait the cursor's row so far, so a prompt is seen before its answer.
-class LineStream {
-public:
-    void lineFeed(const Screen& s, int row);  // the cursor leaves row by a line feed
-    // What is due; with partial, the cursor's row up to the cursor too.
-    std::string take(const Screen& s, bool partial);
-    // The last of it, ending on a fresh line for the shell's prompt.
-    std::string finish(const Screen& s);
-
-private:
-    void catchUp(const std::string& text);
-    void leaveRow(int row);
-    std::string pending_;
-    int shownRow_ = 0;   // the row of which shown_ is already out
-    std::string shown_;
 };
 
 // The SGR sequence for one attribute from a reset pen: what the presenter sends when the

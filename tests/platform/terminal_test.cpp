@@ -10,7 +10,9 @@
 
 #include "Cp437.h"
 #include "Screen.h"
+#include "LineStream.h"
 #include "Terminal.h"
+#include "Transcript.h"
 
 using platform::Cell;
 using platform::ColourDepth;
