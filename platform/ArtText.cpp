@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "AnsiConsole.h"
 #include "DosFiles.h"
 
 namespace platform {
@@ -25,6 +26,18 @@ bool measureArtText(int fd, ArtText& text) {
     });
     if (!ok) return false;
     return ::lseek(fd, start, SEEK_SET) == start;
+}
+
+void typeArtText(AnsiConsole& console, std::string_view text, bool converted) {
+    if (!converted) {
+        console.write(text);
+        return;
+    }
+    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
+        console.write(text.substr(0, lf));
+        console.write("\r\n");
+    }
+    console.write(text);
 }
 
 }  // namespace platform

@@ -21,4 +21,8 @@ ArtText measureArtText(std::string_view bytes);
 // there. False with errno set when it cannot read it or go back.
 bool measureArtText(int fd, ArtText& text);
 
+class AnsiConsole;
+// A piece of the text through the console, each LF of converted art as CR LF.
+void typeArtText(AnsiConsole& console, std::string_view text, bool converted);
+
 }  // namespace platform

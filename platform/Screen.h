@@ -76,8 +76,10 @@ public:
     // showed art drawn with "iCE colours". A change shows on every cell.
     bool brightBackgrounds() const { return brightBackgrounds_; }
     void setBrightBackgrounds(bool on) {
-        if (on != brightBackgrounds_) ++changes_;
+        if (on == brightBackgrounds_) return;
         brightBackgrounds_ = on;
+        ++changes_;
+        done();
     }
 
     void clearWindow();          // current attribute, cursor home

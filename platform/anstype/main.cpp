@@ -48,18 +48,6 @@ struct Options {
     std::vector<std::string> files;
 };
 
-void show(std::string_view bytes, bool unixEnds, platform::AnsiConsole& console) {
-    if (!unixEnds) {
-        console.write(bytes);
-        return;
-    }
-    for (size_t lf; (lf = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(lf + 1)) {
-        console.write(bytes.substr(0, lf));
-        console.write("\r\n");
-    }
-    console.write(bytes);
-}
-
 // Returns false with errno set when the file cannot be read.
 bool typeArt(const std::string& name, const Options& options, platform::Machine& machine) {
     int fd = platform::openDos(name, O_RDONLY);
@@ -74,7 +62,7 @@ bool typeArt(const std::string& name, const Options& options, platform::Machine&
     }();
     machine.screen().setBrightBackgrounds(ice);
     bool ok = platform::readToCtrlZ(fd, [&](std::string_view bytes) {
-        show(bytes, unixEnds, machine.console());
+        platform::typeArtText(machine.console(), bytes, unixEnds);
         return true;
     });
     int err = errno;

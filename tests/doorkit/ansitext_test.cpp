@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RealArt.h"
 #include "SauceFixture.h"
 #include "ScratchDir.h"
 #include "door_testing.h"
@@ -357,6 +358,32 @@ TEST(DisplayFile, ArtDrawnWithIceColoursShowsSoLocallyOnly) {
         displayFile((iceArt.dir / "PLAIN.ANS").string(), EmulationMode::Ansi);
         EXPECT_FALSE(m.screen().brightBackgrounds()) << "a file without the flag";
     });
+}
+
+// Real art with a trailer, converted art and iCE art: the door's local screen shows the
+// picture anstype shows, and the caller gets the text before the Ctrl-Z, CR LF for each
+// LF of converted art.
+TEST(DisplayFile, RealArtShowsLocallyAsAnstypeShowsIt) {
+    int shown = 0;
+    for (const std::string& name : realart::sampleNames(realart::todayGoldenDir())) {
+        SCOPED_TRACE(name);
+        std::string art;
+        if (!realart::readFile(realart::artPath(name), art)) continue;
+        realart::Rendered anstype(art);
+        HeadlessMachine m;
+        std::string sent;
+        chunksOf(m, art, EmulationMode::Ansi, EmulationMode::Ansi, &sent);
+        EXPECT_EQ(m.screen().dumpText(), anstype.screen.dumpText());
+        EXPECT_EQ(m.screen().dumpAttributes(), anstype.screen.dumpAttributes());
+        EXPECT_EQ(m.screen().brightBackgrounds(), anstype.screen.brightBackgrounds());
+        platform::ArtText text = platform::measureArtText(art);
+        std::string want = art.substr(0, text.length);
+        if (text.converted)
+            for (std::size_t at = 0; (at = want.find('\n', at)) != std::string::npos; at += 2) want.insert(at, "\r");
+        EXPECT_EQ(sent, want);
+        ++shown;
+    }
+    if (shown == 0) GTEST_SKIP() << "no shared art";
 }
 
 TEST(DisplayFile, LongLineCutAtASequenceIsDrawnWhole) {
