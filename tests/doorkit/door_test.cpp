@@ -10,6 +10,7 @@ using doorkit::testing::attributesOf;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
 using doorkit::testing::runDoorToEnd;
+using doorkit::testing::textRows;
 using platform::HeadlessMachine;
 
 namespace {
@@ -186,18 +187,62 @@ TEST(StatusLine, FirstDrawScrollsTheTextOutOfTheTakenRows) {
         s.write("last");
         ASSERT_EQ(s.cursorY(), 25);
         initDoor(1, 0, "Ann", "", 600, EmulationMode::Ansi, 25);
-        EXPECT_EQ(s.rowText(1), "line 3");
-        EXPECT_EQ(s.rowText(23), "last");
-        EXPECT_EQ(s.rowText(24), "");
+        EXPECT_EQ(textRows(s, 1, 24), R"(line 3
+line 4
+line 5
+line 6
+line 7
+line 8
+line 9
+line 10
+line 11
+line 12
+line 13
+line 14
+line 15
+line 16
+line 17
+line 18
+line 19
+line 20
+line 21
+line 22
+line 23
+line 24
+last
+
+)");
         EXPECT_EQ(s.cursorX(), 5);
         EXPECT_EQ(s.cursorY(), 23);
 
         // The program's text now scrolls inside rows 1 to 23.
         writeLine("!", 2);
         writeText("next");
-        EXPECT_EQ(s.rowText(21), "last!");
-        EXPECT_EQ(s.rowText(23), "next");
-        EXPECT_EQ(s.rowText(24), "");
+        EXPECT_EQ(textRows(s, 1, 24), R"(line 5
+line 6
+line 7
+line 8
+line 9
+line 10
+line 11
+line 12
+line 13
+line 14
+line 15
+line 16
+line 17
+line 18
+line 19
+line 20
+line 21
+line 22
+line 23
+line 24
+last!
+
+next
+
+)");
         EXPECT_EQ(s.rowText(25).substr(0, 6), "   Ann");
     });
 }

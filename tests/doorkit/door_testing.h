@@ -90,4 +90,11 @@ inline std::string cellsOf(const platform::Screen& s, int row, int first, int la
     return out;
 }
 
+// Rows first..last of the screen's golden dump: each row's text and "\n".
+inline std::string textRows(const platform::Screen& s, int first, int last) {
+    std::string out;
+    for (int r = first; r <= last; ++r) out += s.rowText(r) + "\n";
+    return out;
+}
+
 }  // namespace doorkit::testing

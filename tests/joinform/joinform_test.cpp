@@ -162,23 +162,59 @@ TEST(Joinform, StartScreenInItsColours) {
     runJoinform(m, keys.substr(0, keys.find("56\r") + 2));  // the last answer typed, no Enter
     const platform::Screen& s = m.screen();
     // Logo (5 rows), welcome (5 rows), the opening question and ten more: 21 rows.
-    EXPECT_EQ(s.rowText(1), "LOGO 1");
-    EXPECT_EQ(s.rowText(6), "Welcome New Member, This is VELDrA's Automated New-User Application");
-    EXPECT_EQ(s.rowText(8), "currently working with VELDrA, we hope to see you as part of the");
-    EXPECT_EQ(s.rowText(9), "VELDrA force soon, thanx.");
-    EXPECT_EQ(s.rowText(10), "");
-    EXPECT_EQ(s.rowText(11), "[DO YOU HAVE AN ANSi FOR THE PACK]:y");
-    EXPECT_EQ(s.rowText(12), "[ENTER YOUR FIRST NAME]:Jo");
-    EXPECT_EQ(s.rowText(21), "[WHAT IS YOUR CURRENT AGE]:56");
-    EXPECT_EQ(attrAt(s, 1, 1), 0x0E);
-    for (int r = 6; r <= 9; ++r) EXPECT_EQ(attrAt(s, 1, r), 0x01) << r;
-    // White brackets and colon, red question, white answer.
-    EXPECT_EQ(attrAt(s, 1, 12), 0x0F);
-    EXPECT_EQ(attrAt(s, 2, 12), 0x04);
-    EXPECT_EQ(attrAt(s, 22, 12), 0x04);
-    EXPECT_EQ(attrAt(s, 23, 12), 0x0F);
-    EXPECT_EQ(attrAt(s, 24, 12), 0x0F);
-    EXPECT_EQ(attrAt(s, 25, 12), 0x0F);  // "J" as typed
+    EXPECT_EQ(s.dumpText(), R"(LOGO 1
+LOGO 2
+LOGO 3
+LOGO 4
+LOGO 5
+Welcome New Member, This is VELDrA's Automated New-User Application
+generator, written by one of the many members who are
+currently working with VELDrA, we hope to see you as part of the
+VELDrA force soon, thanx.
+
+[DO YOU HAVE AN ANSi FOR THE PACK]:y
+[ENTER YOUR FIRST NAME]:Jo
+[ENTER YOUR LAST NAME]:Doe
+[ENTER YOUR ALiAS]:JD
+[WHAT IS YOUR CURRENT ADDRESS]:1 Main St
+[WHAT PROVINCE DO YOU LIVE IN]:Ontario
+[WHAT IS YOUR VOICE NUMBER]:555-1234
+[WHAT IS YOUR DATA NUMBER]:555-9876
+[WHAT IS YOUR GENDER]:F
+[ENTER YOUR CORRECT DATE OF BIRTH]:1970-01-01
+[WHAT IS YOUR CURRENT AGE]:56
+
+
+
+
+)");
+    // Yellow logo, blue welcome; white brackets and colon, red question, white answer.
+    EXPECT_EQ(s.dumpAttributes(), R"(r1 0-5:0E 6-79:07
+r2 0-5:0E 6-79:07
+r3 0-5:0E 6-79:07
+r4 0-5:0E 6-79:07
+r5 0-5:0E 6-79:07
+r6 0-66:01 67-79:07
+r7 0-52:01 53-79:07
+r8 0-63:01 64-79:07
+r9 0-24:01 25-79:07
+r10 0-79:07
+r11 0-0:0F 1-32:04 33-35:0F 36-79:07
+r12 0-0:0F 1-21:04 22-25:0F 26-79:07
+r13 0-0:0F 1-20:04 21-25:0F 26-79:07
+r14 0-0:0F 1-16:04 17-20:0F 21-79:07
+r15 0-0:0F 1-28:04 29-39:0F 40-79:07
+r16 0-0:0F 1-28:04 29-37:0F 38-79:07
+r17 0-0:0F 1-25:04 26-35:0F 36-79:07
+r18 0-0:0F 1-24:04 25-34:0F 35-79:07
+r19 0-0:0F 1-19:04 20-22:0F 23-79:07
+r20 0-0:0F 1-32:04 33-44:0F 45-79:07
+r21 0-0:0F 1-24:04 25-28:0F 29-79:07
+r22 0-79:07
+r23 0-79:07
+r24 0-79:07
+r25 0-79:07
+)");
     EXPECT_EQ(s.cursorRow(), 21);
     EXPECT_EQ(s.cursorCol(), 30);
 }
@@ -193,10 +229,32 @@ TEST(Joinform, LineEndsScrollRowsOneToTwentyFour) {
     runJoinform(m, keys.substr(0, keys.find("56\r") + 2));
     const platform::Screen& s = m.screen();
     // 20 + 5 + 11 rows printed: 12 have scrolled off the top of rows 1 to 24.
-    EXPECT_EQ(s.rowText(1), "LOGO 13");
-    EXPECT_EQ(s.rowText(23), "[ENTER YOUR CORRECT DATE OF BIRTH]:1970-01-01");
-    EXPECT_EQ(s.rowText(24), "[WHAT IS YOUR CURRENT AGE]:56");
-    EXPECT_EQ(s.rowText(25), "");
+    EXPECT_EQ(s.dumpText(), R"(LOGO 13
+LOGO 14
+LOGO 15
+LOGO 16
+LOGO 17
+LOGO 18
+LOGO 19
+LOGO 20
+Welcome New Member, This is VELDrA's Automated New-User Application
+generator, written by one of the many members who are
+currently working with VELDrA, we hope to see you as part of the
+VELDrA force soon, thanx.
+
+[DO YOU HAVE AN ANSi FOR THE PACK]:y
+[ENTER YOUR FIRST NAME]:Jo
+[ENTER YOUR LAST NAME]:Doe
+[ENTER YOUR ALiAS]:JD
+[WHAT IS YOUR CURRENT ADDRESS]:1 Main St
+[WHAT PROVINCE DO YOU LIVE IN]:Ontario
+[WHAT IS YOUR VOICE NUMBER]:555-1234
+[WHAT IS YOUR DATA NUMBER]:555-9876
+[WHAT IS YOUR GENDER]:F
+[ENTER YOUR CORRECT DATE OF BIRTH]:1970-01-01
+[WHAT IS YOUR CURRENT AGE]:56
+
+)");
     EXPECT_EQ(s.cursorRow(), 24);
 }
 
@@ -208,11 +266,32 @@ TEST(Joinform, ALogoEndingOnRowTwentyFiveLeavesThatRowToIt) {
     const platform::Screen& s = m.screen();
     // Printing goes on in rows 1 to 24, at the logo's column: the welcome scrolls them, the
     // logo's row 25 stays.
-    EXPECT_EQ(s.rowText(1), "");
-    EXPECT_EQ(s.rowText(19), "      Welcome New Member, This is VELDrA's Automated New-User Application");
-    EXPECT_EQ(s.rowText(23), "");
-    EXPECT_EQ(s.rowText(24), "[DO YOU HAVE AN ANSi FOR THE PACK]:");
-    EXPECT_EQ(s.rowText(25), "BOTTOM");
+    EXPECT_EQ(s.dumpText(), R"(
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+      Welcome New Member, This is VELDrA's Automated New-User Application
+generator, written by one of the many members who are
+currently working with VELDrA, we hope to see you as part of the
+VELDrA force soon, thanx.
+
+[DO YOU HAVE AN ANSi FOR THE PACK]:
+BOTTOM
+)");
 }
 
 TEST(Joinform, OpeningAnswerThatIsNotYesEndsTheRun) {
@@ -328,10 +407,32 @@ TEST(Joinform, ClosingScreenAndTheNameAsTyped) {
     RunResult r = runJoinform(m, keysFor(a));
     EXPECT_EQ(r.code, 0);
     const platform::Screen& s = m.screen();
-    EXPECT_EQ(s.rowText(16), "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           jo doe");
-    EXPECT_EQ(s.rowText(17), "        1 file(s) copied");
-    EXPECT_EQ(s.rowText(18), "Done.");
-    EXPECT_EQ(s.rowText(19), "Now Send jo doe to any VELDrA Site, and We'll look over it!");
+    EXPECT_EQ(s.dumpText(), R"(LOGO 1
+LOGO 2
+LOGO 3
+LOGO 4
+LOGO 5
+Heres 5 lines where yah get to tell us a little bit about yourself.
+Put anything that might give you a better chance of getting into
+VELDrA here.
+>one
+>
+>three
+>four
+>five
+Saving Information...
+WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE? ..\MYART.ANS
+WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           jo doe
+        1 file(s) copied
+Done.
+Now Send jo doe to any VELDrA Site, and We'll look over it!
+
+
+
+
+
+
+)");
     EXPECT_EQ(attrAt(s, 1, 19), 0x0F);
     EXPECT_EQ(ScratchDir::list(), "MYART.ANS VELDRA.ANS jo.ZIP");
 }

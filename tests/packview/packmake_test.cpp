@@ -77,7 +77,7 @@ TEST(Packmake, DecompilingGivesBackTheFilesByteForByte) {
     ASSERT_EQ(decompileHere(), 0);
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(packtest::readFile(name) == bytes);
+        EXPECT_EQ(packtest::readFile(name), bytes);
     }
 }
 
@@ -125,7 +125,7 @@ TEST(ExamplePack, IsMadeFromItsSources) {
     ASSERT_EQ(decompileHere(), 0);
     for (const char* name : {"MAIN.ANS", "COLOURS.ANS", "HARBOUR.ANS", "ABOUT.ANS"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(packtest::readFile(name) == packtest::readFile(examples + "/packsrc/" + name));
+        EXPECT_EQ(packtest::readFile(name), packtest::readFile(examples + "/packsrc/" + name));
     }
 }
 

@@ -124,7 +124,7 @@ TEST(PackReader, EntryChunksAndKeyRestart) {
         Chunks got;
         ASSERT_EQ(o.read(2, got), PackResult::Ok);
         EXPECT_EQ(got.sizes, c.chunks);
-        EXPECT_TRUE(got.bytes == plain);
+        EXPECT_EQ(got.bytes, plain);
     }
 }
 
@@ -141,7 +141,7 @@ TEST(PackReader, ScrambledBytesOnDisk) {
     ASSERT_EQ(o.read(1, got), PackResult::Ok);
     std::string expected(4096, '\0');
     expected += '\x01';
-    EXPECT_TRUE(got.bytes == expected);
+    EXPECT_EQ(got.bytes, expected);
     // Empty key: the data exactly as stored.
     Opened plain(packHead("", "", std::vector{makeEntry("S", 's', 0, 3)}, 0) + "\x1b[m");
     Chunks raw;
@@ -247,7 +247,7 @@ TEST(PackReader, BlocksGiveWhatChunksGive) {
             got.append(reinterpret_cast<const char*>(d), n);
         });
         EXPECT_EQ(r, c.result);
-        EXPECT_TRUE(got == data.substr(0, c.delivered)) << "bytes differ";
+        EXPECT_EQ(got, data.substr(0, c.delivered));
         for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i] % ChunkSize, 0u);
         for (size_t n : sizes) EXPECT_LE(n, block);
     }

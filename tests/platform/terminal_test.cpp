@@ -296,8 +296,12 @@ TEST(Terminal, SmallTerminalIsClippedAndFollowsTheCursor) {
     e.feed(t.paint(s));
     EXPECT_EQ(compare(s, e, ColourDepth::Sixteen, -5, 60, 6, 25), "");
     EXPECT_EQ(e.cursor(), std::make_pair(60, 20));
+    // Shrunk to 20x5: the five rows up to the cursor's, cut at column 20.
     t.resize(20, 5);
-    e.feed(t.paint(s));  // must not crash or write outside; the emulator stays 60x20
+    Emulator tiny(20, 5);
+    tiny.feed(t.paint(s));
+    EXPECT_EQ(compare(s, tiny, ColourDepth::Sixteen, -20, 20, 21, 25), "");
+    EXPECT_EQ(tiny.cursor(), std::make_pair(20, 5));
 }
 
 // After a resize the host has rewrapped its lines: text it left beside or below the

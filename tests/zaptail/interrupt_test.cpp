@@ -110,7 +110,7 @@ TEST(ZaptailInterrupted, RemovesOnlyItsOwnWorkFileWhileTheFileIsWhole) {
             SCOPED_TRACE(name);
             EXPECT_EQ(std::filesystem::exists(name), !bytes.empty());
             if (!bytes.empty()) {
-                EXPECT_TRUE(ScratchDir::read(name) == bytes);
+                EXPECT_EQ(ScratchDir::read(name), bytes);
             }
         }
     }

@@ -142,8 +142,8 @@ TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
         EXPECT_EQ(r.code, 0);
         Files f = files();
         EXPECT_EQ(f.size(), 2u) << ScratchDir::list();  // no TEMPFILE.DAT left
-        EXPECT_TRUE(f["KOOL.ANS"] == c.after) << "result of " << f["KOOL.ANS"].size() << " bytes";
-        EXPECT_TRUE(f["BACKUP.ANS"] == c.before);
+        EXPECT_EQ(f["KOOL.ANS"], c.after) << "result of " << f["KOOL.ANS"].size() << " bytes";
+        EXPECT_EQ(f["BACKUP.ANS"], c.before);
     }
 }
 
@@ -334,11 +334,11 @@ TEST(Zaptail, AFullDiskStopsTheRunAndTheFileSurvives) {
         Files f = files();
         EXPECT_EQ(f.count("TEMPFILE.DAT"), 1u);  // partly written, as the report says
         if (c.backupMade) {
-            EXPECT_TRUE(f["BACKUP.ANS"] == kool);
-            EXPECT_TRUE(f["KOOL.ANS"] == kool.substr(0, onceCut));
+            EXPECT_EQ(f["BACKUP.ANS"], kool);
+            EXPECT_EQ(f["KOOL.ANS"], kool.substr(0, onceCut));
         } else {
             EXPECT_EQ(f.count("BACKUP.ANS"), 0u);
-            EXPECT_TRUE(f["KOOL.ANS"] == kool);
+            EXPECT_EQ(f["KOOL.ANS"], kool);
         }
     }
 }
