@@ -11,6 +11,7 @@
 #include "Ascii.h"
 #include "DoorSession.h"
 #include "DosFiles.h"
+#include "HostFiles.h"
 #include "LinkHost.h"
 
 namespace doorkit {
@@ -241,12 +242,14 @@ bool readDropFile(const std::string& path, DropFile& drop, std::string& error) {
     int32_t node = 0;
     if (!dropFormatOfName(path, format, node))
         return fail("not a name the door reads (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF to DORINFO9.DEF, DORINFOn.DEF)");
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fail(std::strerror(errno));
+    unsigned refused = 0;
+    int fd = platform::openRegular(path, O_RDONLY, 0, &refused);
+    if (fd < 0) return fail(refused ? platform::notAFile(refused) : std::strerror(errno));
     struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        int err = errno;
         ::close(fd);
-        return fail(platform::notAFile(info.st_mode));
+        return fail(std::strerror(err));
     }
     if (info.st_size > MaxFileSize) {
         ::close(fd);

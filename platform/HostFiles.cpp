@@ -9,13 +9,15 @@
 
 namespace platform {
 
-int openRegular(const std::string& path, int flags, unsigned mode) {
+int openRegular(const std::string& path, int flags, unsigned mode, unsigned* refusedMode) {
+    if (refusedMode) *refusedMode = 0;
     // Non-blocking, so that a pipe or a device in the file's place cannot hang the open.
     int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, static_cast<mode_t>(mode));
     if (fd < 0) return -1;
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        if (refusedMode) *refusedMode = st.st_mode;
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         return -1;
     }

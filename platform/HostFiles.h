@@ -11,7 +11,9 @@ namespace platform {
 // open(2) on a host path, never waiting on a pipe or a device in a file's place: a
 // directory fails with EISDIR, anything else that is not a regular file with ENODEV. The
 // descriptor blocks as usual unless flags hold O_NONBLOCK; it is never a controlling tty.
-int openRegular(const std::string& path, int flags, unsigned mode = 0666);
+// refusedMode, when given, gets the file type and mode of what was refused (0 otherwise),
+// for a message that names it.
+int openRegular(const std::string& path, int flags, unsigned mode = 0666, unsigned* refusedMode = nullptr);
 // Writes all of bytes to fd, going on after a short write, a signal or (on a
 // non-blocking fd) a full buffer. 0 once all went, else the errno of the write that
 // failed, left in errno too; a write that takes nothing is a full disk, ENOSPC.
