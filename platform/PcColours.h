@@ -19,7 +19,8 @@ inline constexpr Rgb VgaPalette[16] = {
 };
 
 // ANSI numbers the eight base colours red first, the PC blue first: red and blue trade
-// places, and so do yellow and cyan, the same way in both directions.
+// places, and so do yellow and cyan, the same way in both directions. A bright PC colour
+// (8 to 15) gives the number of its base colour.
 inline constexpr uint8_t AnsiPcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t pcColourOfAnsi(int ansi) { return AnsiPcOrder[ansi & 7]; }
 constexpr uint8_t ansiColourOfPc(int pc) { return AnsiPcOrder[pc & 7]; }

@@ -64,31 +64,20 @@ void monoParts(uint8_t attr, bool brightBackgrounds, std::string& out) {
     if ((attr & 0x70) == 0x70) out += ";7";
 }
 
-void foregroundPart(uint8_t fg, const TerminalSetup& t, std::string& out) {
-    if (t.colours == ColourDepth::TrueColour) {
-        rgb(out, "38;2;", fg);
-    } else if (fg < 8) {
-        out += '3';
-        number(out, ansiColourOfPc(fg));
-    } else if (t.boldForBright) {
-        out += "1;3";
-        number(out, ansiColourOfPc(fg - 8));
-    } else {
-        out += '9';
-        number(out, ansiColourOfPc(fg - 8));
-    }
-}
+enum class Layer { Foreground, Background };
 
-void backgroundPart(uint8_t bg, const TerminalSetup& t, std::string& out) {
+// One PC colour as SGR parameters: 24-bit, or the 16 colours (a bright foreground as bold
+// where the terminal wants that).
+void colourPart(uint8_t colour, Layer layer, const TerminalSetup& t, std::string& out) {
+    bool back = layer == Layer::Background;
     if (t.colours == ColourDepth::TrueColour) {
-        rgb(out, "48;2;", bg);
-    } else if (bg < 8) {
-        out += '4';
-        number(out, ansiColourOfPc(bg));
-    } else {
-        out += "10";
-        number(out, ansiColourOfPc(bg - 8));
+        rgb(out, back ? "48;2;" : "38;2;", colour);
+        return;
     }
+    if (colour < 8) out += back ? "4" : "3";
+    else if (back) out += "10";
+    else out += t.boldForBright ? "1;3" : "9";
+    number(out, ansiColourOfPc(colour));
 }
 
 }  // namespace
@@ -100,9 +89,9 @@ std::string sgrFor(uint8_t attr, const TerminalSetup& setup, bool brightBackgrou
     } else {
         out += "0;";
         if (shownBlink(attr, brightBackgrounds)) out += "5;";
-        foregroundPart(foregroundOf(attr), setup, out);
+        colourPart(foregroundOf(attr), Layer::Foreground, setup, out);
         out += ';';
-        backgroundPart(shownBackground(attr, brightBackgrounds), setup, out);
+        colourPart(shownBackground(attr, brightBackgrounds), Layer::Background, setup, out);
     }
     out += 'm';
     return out;
@@ -196,12 +185,12 @@ void Terminal::setPen(uint8_t attr, std::string& out) {
         if (blink != shownBlink(pen_, brightBackgrounds_)) out += blink ? "5" : "25";
         if (foregroundOf(attr) != foregroundOf(pen_)) {
             sep();
-            foregroundPart(foregroundOf(attr), setup_, out);
+            colourPart(foregroundOf(attr), Layer::Foreground, setup_, out);
         }
         uint8_t background = shownBackground(attr, brightBackgrounds_);
         if (background != shownBackground(pen_, brightBackgrounds_)) {
             sep();
-            backgroundPart(background, setup_, out);
+            colourPart(background, Layer::Background, setup_, out);
         }
         out += 'm';
     }
