@@ -247,12 +247,10 @@ std::string decompilePassword() {
     return untypeable ? std::string() : codes;
 }
 
-std::string upperCase(std::string_view text) { return platform::asciiUpper(text); }
-
 int findSwitch(const std::vector<std::string>& params, std::string_view switchName) {
     int found = 0;
     for (size_t i = 0; i < params.size(); ++i) {
-        std::string p = upperCase(params[i]);
+        std::string p = platform::asciiUpper(params[i]);
         if (p.size() == switchName.size() + 1 && (p[0] == '/' || p[0] == '-') && p.substr(1) == switchName)
             found = static_cast<int>(i + 1);
     }

@@ -18,8 +18,6 @@ int packviewMain(const std::vector<std::string>& args);
 std::string decompilePassword();
 inline constexpr const char* DefaultPassword = "GlyPhs";
 
-// Letters a to z to A to Z; every other byte as it is.
-std::string upperCase(std::string_view text);
 // The number (from 1) of the last parameter that, upper-cased, is "/" or "-" and the
 // switch name; 0 if none is.
 int findSwitch(const std::vector<std::string>& params, std::string_view switchName);

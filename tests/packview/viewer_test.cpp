@@ -153,7 +153,6 @@ TEST_F(Viewer, SwitchRules) {
         SCOPED_TRACE(::testing::PrintToString(c.params));
         EXPECT_EQ(packview::findSwitch(packview::splitParameters(c.params), "DECOMPILE"), c.found);
     }
-    EXPECT_EQ(packview::upperCase("a-z\x82\xe1Zz"), "A-Z\x82\xe1ZZ");
 }
 
 TEST_F(Viewer, DecompileWritesEveryEntryByteForByte) {
