@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,45 @@ inline std::string artCorpus(size_t minBytes, const std::string& extension = ".a
     std::string corpus;
     corpus.reserve(minBytes + once.size());
     while (corpus.size() < minBytes) corpus += once;
+    return corpus;
+}
+
+// The art as boards carry it today: each file converted to Unix line ends (every CR LF
+// a bare LF), repeated until at least minBytes. Empty when the folder is absent.
+inline std::string convertedArtCorpus(size_t minBytes) {
+    std::string once;
+    for (const auto& f : sharedArtFiles(".ans")) {
+        std::ifstream in(f, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) once += text[i];
+    }
+    if (once.empty()) return once;
+    std::string corpus;
+    corpus.reserve(minBytes + once.size());
+    while (corpus.size() < minBytes) corpus += once;
+    return corpus;
+}
+
+// A tall file of short rows, as lists and logs drawn for boards are: a colour change or
+// two, a few glyphs, a bare LF; nearly every row scrolls the screen.
+inline std::string shortRowsCorpus(size_t minBytes) {
+    static const char* const colours[] = {"\x1b[0;1;31m", "\x1b[0;36m", "\x1b[1;33;44m", "\x1b[0m", "\x1b[37m"};
+    static const char glyphs[] = "\xdb\xb2\xb1\xb0\xdc\xdf abcdefghij";
+    std::string corpus;
+    corpus.reserve(minBytes + 64);
+    uint64_t seed = 21;
+    auto next = [&](uint64_t n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % n;
+    };
+    while (corpus.size() < minBytes) {
+        for (uint64_t run = 1 + next(2); run > 0; --run) {
+            corpus += colours[next(5)];
+            for (uint64_t g = 1 + next(12); g > 0; --g) corpus += glyphs[next(sizeof glyphs - 1)];
+        }
+        corpus += '\n';
+    }
     return corpus;
 }
 

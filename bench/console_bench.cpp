@@ -37,6 +37,33 @@ void BM_ConsoleAgainstLibvterm(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsoleAgainstLibvterm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same on the kinds of art that scroll most: converted art and short rows.
+void consoleAgainstLibvtermOn(benchmark::State& state, const std::string& corpus) {
+    if (corpus.empty()) {
+        state.SkipWithError("no shared art");
+        return;
+    }
+    ConsoleSide console;
+    ansibench::VtermSide vterm;
+    for (auto _ : state) {
+        ansibench::timeAgainst(state, console, "console", vterm, "libvterm", corpus);
+        benchmark::DoNotOptimize(console.screen().cells());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(corpus.size()) * state.iterations());
+}
+
+void BM_ConsoleConvertedArt(benchmark::State& state) {
+    static const std::string corpus = ansibench::convertedArtCorpus(32u << 20);
+    consoleAgainstLibvtermOn(state, corpus);
+}
+BENCHMARK(BM_ConsoleConvertedArt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ConsoleShortRows(benchmark::State& state) {
+    static const std::string corpus = ansibench::shortRowsCorpus(32u << 20);
+    consoleAgainstLibvtermOn(state, corpus);
+}
+BENCHMARK(BM_ConsoleShortRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();
