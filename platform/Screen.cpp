@@ -25,7 +25,7 @@ void fillRun(Cell* at, size_t n, Cell c) {
 }
 }  // namespace
 
-Screen::Screen() { cells_.fill(Cell{}); }
+Screen::Screen() { tape_.fill(Cell{}); }
 
 void Screen::setWindow(int left, int top, int right, int bottom) {
     if (left < 1 || top < 1 || right > Cols || bottom > Rows || left > right || top > bottom) return;
@@ -52,7 +52,7 @@ void Screen::setCursorAbsolute(int col, int row) {
 
 void Screen::clearWindow() {
     for (int r = top_; r <= bottom_; ++r)
-        for (int c = left_; c <= right_; ++c) cells_[index(c, r)] = Cell{' ', attr_};
+        for (int c = left_; c <= right_; ++c) grid()[index(c, r)] = Cell{' ', attr_};
     ++changes_;
     curCol_ = left_;
     curRow_ = top_;
@@ -60,7 +60,7 @@ void Screen::clearWindow() {
 }
 
 void Screen::clearToEndOfLine() {
-    for (int c = curCol_; c <= right_; ++c) cells_[index(c, curRow_)] = Cell{' ', attr_};
+    for (int c = curCol_; c <= right_; ++c) grid()[index(c, curRow_)] = Cell{' ', attr_};
     ++changes_;
     done();
 }
@@ -82,20 +82,30 @@ void Screen::scrollUp() {
     if (offTop) {
         if (store_.empty()) store_.resize(static_cast<size_t>(ScrollStore) * Cols);
         auto kept = store_.begin() + static_cast<ptrdiff_t>((offTop_ % ScrollStore) * Cols);
-        std::copy_n(cells_.begin(), Cols, kept);
+        std::copy_n(grid(), Cols, kept);
         if (observer_) observer_->rowScrolledOff(&*kept);
     }
     ++changes_;
     const size_t width = static_cast<size_t>(right_ - left_ + 1);
-    if (width == Cols) {
+    if (offTop) {
+        if (first_ + (Rows + 1) * Cols > tape_.size()) {
+            std::memmove(tape_.data(), grid(), sizeof(Cell) * Rows * Cols);
+            first_ = 0;
+        }
+        first_ += Cols;
+        // Rows below the window (a status line) stay where they were on the screen.
+        if (bottom_ < Rows)
+            std::memmove(&grid()[index(1, bottom_ + 1)], &grid()[index(1, bottom_)],
+                         static_cast<size_t>(Rows - bottom_) * Cols * sizeof(Cell));
+    } else if (width == Cols) {
         // Whole rows lie one after the other: one move for the lot.
-        std::memmove(&cells_[index(1, top_)], &cells_[index(1, top_ + 1)],
+        std::memmove(&grid()[index(1, top_)], &grid()[index(1, top_ + 1)],
                      static_cast<size_t>(bottom_ - top_) * Cols * sizeof(Cell));
     } else {
         for (int r = top_; r < bottom_; ++r)
-            std::memmove(&cells_[index(left_, r)], &cells_[index(left_, r + 1)], width * sizeof(Cell));
+            std::memmove(&grid()[index(left_, r)], &grid()[index(left_, r + 1)], width * sizeof(Cell));
     }
-    fillRun(&cells_[index(left_, bottom_)], width, Cell{' ', attr_});
+    fillRun(&grid()[index(left_, bottom_)], width, Cell{' ', attr_});
     if (offTop) ++offTop_;
     if (offTop && bottom_ == Rows) ++fullScrolls_;
 }
@@ -148,7 +158,7 @@ void Screen::glyph(uint8_t ch) {
 }
 
 void Screen::put(uint8_t ch) {
-    cells_[index(curCol_, curRow_)] = Cell{ch, attr_};
+    grid()[index(curCol_, curRow_)] = Cell{ch, attr_};
     ++changes_;
     advance();
 }
@@ -167,7 +177,7 @@ void Screen::lineEnd() {
 size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 256>& plain) {
     if (curCol_ >= right_) return 0;
     const size_t room = std::min(n, static_cast<size_t>(right_ - curCol_));
-    Cell* at = &cells_[index(curCol_, curRow_)];
+    Cell* at = &grid()[index(curCol_, curRow_)];
     const uint8_t a = attr_;
     size_t put = 0;
 #ifdef __SSE2__
@@ -195,21 +205,21 @@ size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 
 void Screen::fillCells(int col, int row, int count, Cell c) {
     if (col < 1 || col > Cols || row < 1 || row > Rows || count <= 0) return;
     const int from = index(col, row);
-    fillRun(&cells_[from], static_cast<size_t>(std::min(count, Cols * Rows - from)), c);
+    fillRun(&grid()[from], static_cast<size_t>(std::min(count, Cols * Rows - from)), c);
     ++changes_;
     done();
 }
 
 void Screen::putCell(int col, int row, uint8_t ch, uint8_t attr) {
     if (col < 1 || col > Cols || row < 1 || row > Rows) return;
-    cells_[index(col, row)] = Cell{ch, attr};
+    grid()[index(col, row)] = Cell{ch, attr};
     ++changes_;
     done();
 }
 
 Cell Screen::cell(int col, int row) const {
     if (col < 1 || col > Cols || row < 1 || row > Rows) return Cell{};
-    return cells_[index(col, row)];
+    return grid()[index(col, row)];
 }
 
 std::string Screen::textOf(const Cell* row) {
@@ -223,7 +233,7 @@ std::string Screen::textOf(const Cell* row) {
     return line;
 }
 
-std::string Screen::rowText(int row) const { return textOf(&cells_[index(1, row)]); }
+std::string Screen::rowText(int row) const { return textOf(&grid()[index(1, row)]); }
 
 std::string Screen::attributeRunsOf(const Cell* row) {
     std::string out;
@@ -249,7 +259,7 @@ std::string Screen::dumpText() const {
 std::string Screen::dumpAttributes() const {
     std::string out;
     for (int r = 1; r <= Rows; ++r)
-        out += "r" + std::to_string(r) + " " + attributeRunsOf(&cells_[index(1, r)]) + "\n";
+        out += "r" + std::to_string(r) + " " + attributeRunsOf(&grid()[index(1, r)]) + "\n";
     return out;
 }
 

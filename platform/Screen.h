@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,7 +101,7 @@ public:
     // Direct cell access in absolute coordinates (1-based); out of range is ignored.
     void putCell(int col, int row, uint8_t ch, uint8_t attr);
     Cell cell(int col, int row) const;
-    const std::array<Cell, Cols * Rows>& cells() const { return cells_; }
+    std::span<const Cell, Cols * Rows> cells() const { return std::span<const Cell, Cols * Rows>(grid(), Cols * Rows); }
 
     void setObserver(ScreenObserver* o) { observer_ = o; }
 
@@ -135,7 +136,7 @@ public:
     void scrollsTaken() { taken_ = offTop_; }
     uint64_t rowsNotTaken() const { return offTop_ - taken_; }
     // Counts every change of the cells, so a paint with nothing changed costs next to
-    // nothing. Every writer of cells_ marks it.
+    // nothing. Every writer of the cells marks it.
     uint64_t changes() const { return changes_; }
 
     // Golden dumps: 25 lines of UTF-8 (CP437 glyphs), trailing blanks trimmed, each ended
@@ -161,7 +162,14 @@ private:
     void scrollUp();
     void advance();
     void lineFeed();
-    std::array<Cell, Cols * Rows> cells_{};
+    Cell* grid() { return tape_.data() + first_; }
+    const Cell* grid() const { return tape_.data() + first_; }
+    // The screen is Rows rows of the tape from first_ on: a scroll of rows from the top
+    // across every column moves first_ on by a row instead of moving the rows, and the
+    // rows go back to the tape's start once it runs out.
+    static constexpr int TapeRows = Rows + 64;
+    std::array<Cell, TapeRows * Cols> tape_{};
+    size_t first_ = 0;
     int left_ = 1, top_ = 1, right_ = Cols, bottom_ = Rows;
     int curCol_ = 1, curRow_ = 1;
     uint8_t attr_ = 7;

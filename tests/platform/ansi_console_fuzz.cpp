@@ -3,6 +3,7 @@
 // reported, and pieces draw exactly what the bytes written at once draw. The first
 // five bytes choose the window and the pieces and are drawn too, so that real art files
 // seed it as they are.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(pieces);
         i += n;
     }
-    if (pieces.screen.cells() != whole.screen.cells() || pieces.screen.cursorCol() != whole.screen.cursorCol() ||
+    if (!std::ranges::equal(pieces.screen.cells(), whole.screen.cells()) || pieces.screen.cursorCol() != whole.screen.cursorCol() ||
         pieces.screen.cursorRow() != whole.screen.cursorRow() ||
         pieces.screen.attribute() != whole.screen.attribute() ||
         pieces.console.sequencePending() != whole.console.sequencePending())

@@ -139,3 +139,47 @@ TEST(Screen, KeepsRowsThatLeaveTheScreenAtItsTop) {
         }
     }
 }
+
+// Long runs of scrolls: every row on the screen and every kept row in its place, the
+// rows outside the window untouched, whatever the window.
+TEST(Screen, ManyScrollsKeepRowsInOrder) {
+    struct Case {
+        const char* name;
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"whole screen", 1, 1, 80, 25},
+        {"rows 1-24 above a status line", 1, 1, 80, 24},
+        {"rows 1-20 above five rows", 1, 1, 80, 20},
+        {"rows 3-25", 1, 3, 80, 25},
+        {"columns 1-40", 1, 1, 40, 25},
+    };
+    const int lines = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        for (int r = 1; r <= 25; ++r) s.putCell(80, r, 'a' + r, 0x1F);
+        s.setWindow(c.left, c.top, c.right, c.bottom);
+        for (int i = 1; i <= lines; ++i) s.write("r" + std::to_string(i) + "\r\n");
+        const int height = c.bottom - c.top + 1;
+        for (int r = 1; r <= 25; ++r) {
+            std::string expected;
+            if (r >= c.top && r < c.bottom) expected = "r" + std::to_string(lines - height + 1 + (r - c.top) + 1);
+            if (r < c.top || r > c.bottom || c.right < 80) {
+                expected.resize(79, ' ');
+                expected += static_cast<char>('a' + r);
+            }
+            EXPECT_EQ(s.rowText(r), expected) << "row " << r;
+        }
+        if (c.top == 1 && c.right == 80) {
+            ASSERT_EQ(s.rowsScrolledOff(), static_cast<uint64_t>(lines - height + 1));
+            for (uint64_t n = s.rowsScrolledOff() - Screen::ScrollStore; n < s.rowsScrolledOff(); ++n) {
+                const platform::Cell* row = s.scrolledRow(n);
+                ASSERT_NE(row, nullptr);
+                std::string text;
+                for (int col = 0; col < 10 && row[col].ch != ' '; ++col) text += static_cast<char>(row[col].ch);
+                EXPECT_EQ(text, "r" + std::to_string(n + 1));
+            }
+        }
+    }
+}
