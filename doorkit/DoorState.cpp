@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "Input.h"
 
 namespace doorkit {
 
@@ -41,8 +40,6 @@ void showCredits() {
 }
 
 }  // namespace
-
-DoorState::DoorState() : onCarrierLost(lostCarrier) {}
 
 DoorState& door() { return state; }
 

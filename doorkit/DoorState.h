@@ -25,11 +25,9 @@ enum class ResultCode : uint8_t {
 
 // Every field starts at its start-up value; startDoorKit adds what detection finds.
 struct DoorState {
-    DoorState();
-
     std::function<uint8_t(uint8_t)> localKeyFilter = [](uint8_t key) { return key; };
     std::function<uint8_t(uint8_t)> remoteKeyFilter = [](uint8_t key) { return key; };
-    // lostCarrier (Input.h) unless the program sets its own.
+    // The program's own handler for a lost carrier; while it has none, lostCarrier (Input.h).
     std::function<void()> onCarrierLost;
     std::function<void()> onExit = [] {};
     std::function<void()> onInit = [] {};

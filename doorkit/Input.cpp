@@ -91,7 +91,10 @@ void watchTimeLimit(DoorState& d, bool warn) {
 void watchCaller(DoorState& d, bool warn, const LinkStatus& link) {
     watchInactivity(d, warn);
     watchTimeLimit(d, warn);
-    if (d.baudRate != 0 && !link.carrier) d.onCarrierLost();
+    if (d.baudRate != 0 && !link.carrier) {
+        if (d.onCarrierLost) d.onCarrierLost();
+        else lostCarrier();
+    }
 }
 
 LinkStatus askLink(const DoorState& d) { return d.baudRate != 0 ? linkStatus() : LinkStatus{}; }

@@ -4,7 +4,6 @@
 
 #include "Ascii.h"
 #include "DoorState.h"
-#include "Input.h"
 
 namespace doorkit {
 
