@@ -54,6 +54,7 @@ bool Sauce::hasLineCount() const {
 
 std::string Sauce::updated(uint32_t newFileSize, uint16_t newLines) const {
     std::string out = bytes;
+    if (out.size() < SauceRecordSize) return out;  // not one findSauce gave
     std::size_t record = out.size() - SauceRecordSize;
     putLe(out, record + FileSizeAt, newFileSize, 4);
     if (hasLineCount()) putLe(out, record + TInfoAt + 2, newLines, 2);
