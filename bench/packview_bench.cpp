@@ -90,13 +90,13 @@ void BM_DecompileAgainstCat(benchmark::State& state) {
     makePack(dir, {entry, entry, entry, entry});
     const double bytes = static_cast<double>(std::filesystem::file_size(dir + "/VELDRA.PAC"));
     for (auto _ : state) {
-        // Both as processes of their own writing new files, in turn, the fastest of seven
+        // Each as a process of its own writing new files, in turn, the fastest of seven
         // rounds each: the machine is shared, and other work on it only ever slows a round
         // down. Processor time is reported beside the wall time, as it suffers less from
         // that work. (Replacing files that are there costs the decompiler more: the file
         // system writes a file renamed over another out at once, which cat's truncating in
         // place does not ask for.)
-        double decompileBest = 1e300, catBest = 1e300, decompileCpu = 1e300, catCpu = 1e300;
+        double decompileBest = 1e300, catBest = 1e300, ddBest = 1e300, decompileCpu = 1e300, catCpu = 1e300;
         benchchild::Files toCopy;
         toCopy.out = dir + "/copy";
         for (int round = 0; round < 7; ++round) {
@@ -112,6 +112,13 @@ void BM_DecompileAgainstCat(benchmark::State& state) {
                     state.SkipWithError("cat failed");
             }));
             catCpu = std::min(catCpu, cost.cpuSeconds);
+            // A plain read and write copy through a buffer, as the decompiler's is.
+            std::filesystem::remove(toCopy.out);
+            ddBest = std::min(ddBest, secondsOf([&] {
+                if (benchchild::run({"dd", "if=" + dir + "/VELDRA.PAC", "of=" + dir + "/copy", "bs=1M", "status=none"},
+                                    {}, &cost) != 0)
+                    state.SkipWithError("dd failed");
+            }));
         }
         state.SetIterationTime(decompileBest);
         state.counters["decompile_MBps"] = bytes / decompileBest / MB;
@@ -119,6 +126,9 @@ void BM_DecompileAgainstCat(benchmark::State& state) {
         // The goal: at least 0.9.
         state.counters["speed_vs_cat"] = catBest / decompileBest;
         state.counters["cpu_speed_vs_cat"] = catCpu / decompileCpu;
+        state.counters["dd_MBps"] = bytes / ddBest / MB;
+        state.counters["speed_vs_dd"] = ddBest / decompileBest;
+        state.counters["dd_speed_vs_cat"] = catBest / ddBest;
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     std::filesystem::remove_all(dir);

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Prints the speed goals' ratios from the benchmarks' JSON results, each against its goal."""
+import json
+import sys
+from pathlib import Path
+
+# (file, benchmark name prefix, counter, what it is, goal, at least?, format)
+GOALS = [
+    ("console_bench", "BM_ConsoleConvertedArt", "speed_vs_libvterm",
+     "ANSI console against libvterm, art converted to LF line ends", 10.0, True),
+    ("console_bench", "BM_ConsoleShortRows", "speed_vs_libvterm",
+     "ANSI console against libvterm, tall art of short rows", 10.0, True),
+    ("platform_bench", "anstypeAgainstIconvOnAPty", "ratio",
+     "anstype into a pty, its time against iconv -f CP437 -t UTF-8's", 1.5, False),
+    ("packview_bench", "BM_DecompileAgainstCat", "speed_vs_cat",
+     "packview /decompile, its speed against cat's", 0.9, True),
+]
+# Shown beside the goals: what they are read against.
+CONTEXT = [
+    ("console_bench", "BM_ConsoleAgainstLibvterm", "speed_vs_libvterm", "ANSI console against libvterm, the shared art as it is"),
+    ("packview_bench", "BM_DecompileAgainstCat", "speed_vs_dd", "packview /decompile, its speed against dd bs=1M's"),
+    ("packview_bench", "BM_DecompileAgainstCat", "dd_speed_vs_cat", "dd bs=1M, its speed against cat's"),
+]
+
+
+def counter(results, file, prefix, name):
+    path = results / f"{file}.json"
+    if not path.exists():
+        return None
+    for b in json.loads(path.read_text()).get("benchmarks", []):
+        if b.get("name", "").startswith(prefix) and name in b and not b.get("error_occurred"):
+            return float(b[name])
+    return None
+
+
+def main():
+    results = Path(sys.argv[1])
+    print("\nspeed goals, each a ratio measured side by side in this run:")
+    for file, prefix, name, what, goal, atLeast in GOALS:
+        v = counter(results, file, prefix, name)
+        if v is None:
+            print(f"  {what}: not measured (skipped: no shared art?)")
+            continue
+        met = v >= goal if atLeast else v <= goal
+        print(f"  {what}: {v:.2f}x, goal {'at least' if atLeast else 'at most'} {goal:g}x"
+              f" ({'met' if met else 'NOT met'})")
+    for file, prefix, name, what in CONTEXT:
+        v = counter(results, file, prefix, name)
+        if v is not None:
+            print(f"  {what}: {v:.2f}x")
+
+
+if __name__ == "__main__":
+    main()
