@@ -7,22 +7,17 @@ lines, and art drawn with iCE colours shows bright backgrounds and nothing blink
 """
 import os
 import shutil
-import struct
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True
-from tmux_kit import Pane, check, summary, xterm  # noqa: E402
+from tmux_kit import Pane, check, sauce_trailer, summary, xterm  # noqa: E402
 
 ANSIDOOR = os.path.abspath(sys.argv[1])
 
 
 def sauce(flags=0, comments=()):
-    block = b"COMNT" + b"".join(c.ljust(64) for c in comments) if comments else b""
-    record = (b"SAUCE00" + b"TRAILER TITLE".ljust(35) + b"Ann Artist".ljust(20) + b"Veldra".ljust(20)
-              + b"20240101" + struct.pack("<IBBHHHHBB", 0, 1, 1, 80, 25, 0, 0, len(comments), flags)
-              + b"IBM VGA".ljust(22, b"\0"))
-    return b"\x1a" + block + record
+    return sauce_trailer(b"TRAILER TITLE", b"Ann Artist", b"Veldra", flags, comments)
 
 
 SCREENS = {

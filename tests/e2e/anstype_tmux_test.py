@@ -7,12 +7,11 @@ iCE colours shows bright backgrounds where it has the blink bit and nothing blin
 --info prints a file's SAUCE record."""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 
-from tmux_kit import Pane, check, summary  # noqa: E402
+from tmux_kit import Pane, check, sauce_trailer as sauce, summary  # noqa: E402
 
 ANSTYPE = os.path.abspath(sys.argv[1])
 
@@ -26,14 +25,6 @@ def run_in_pane(path, args="", term="xterm-256color", pipe="", rows=25):
 
 SHARED_ART = os.path.join(os.environ.get("KIT_SHARED") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared"), "art")
-
-
-def sauce(title, author, group, flags=0, comments=()):
-    """A SAUCE trailer: Ctrl-Z, the comment block, the record."""
-    block = b"COMNT" + b"".join(c.ljust(64) for c in comments) if comments else b""
-    record = (b"SAUCE00" + title.ljust(35) + author.ljust(20) + group.ljust(20) + b"20240101"
-              + struct.pack("<IBBHHHHBB", 0, 1, 1, 80, 25, 0, 0, len(comments), flags) + b"IBM VGA".ljust(22, b"\0"))
-    return b"\x1a" + block + record
 
 
 def cells_of(path, args=""):

@@ -11,6 +11,7 @@ import collections
 import os
 import re
 import socket
+import struct
 import subprocess
 import time
 
@@ -260,3 +261,13 @@ def saved_modes(d, which):
     """What a shell_pane saved of the terminal's modes: "before" or "after"."""
     with open(os.path.join(d, which)) as f:
         return f.read()
+
+
+def sauce_trailer(title=b"Title", author=b"Author", group=b"Group", flags=0, comments=()):
+    """A SAUCE trailer for a test's art: Ctrl-Z, the comment block when there are
+    comments, and the 128-byte record (ANSI, 80x25, IBM VGA)."""
+    block = b"COMNT" + b"".join(c.ljust(64) for c in comments) if comments else b""
+    record = (b"SAUCE00" + title.ljust(35) + author.ljust(20) + group.ljust(20) + b"20240101"
+              + struct.pack("<IBBHHHHBB", 0, 1, 1, 80, 25, 0, 0, len(comments), flags)
+              + b"IBM VGA".ljust(22, b"\0"))
+    return b"\x1a" + block + record
