@@ -48,6 +48,15 @@ inline std::vector<std::filesystem::path> sharedArtFiles(const std::string& exte
     return files;
 }
 
+// once, repeated until at least minBytes; empty when once is.
+inline std::string repeatedTo(const std::string& once, size_t minBytes) {
+    if (once.empty()) return once;
+    std::string corpus;
+    corpus.reserve(minBytes + once.size());
+    while (corpus.size() < minBytes) corpus += once;
+    return corpus;
+}
+
 // Those files, repeated until at least minBytes. Empty when the folder is absent.
 inline std::string artCorpus(size_t minBytes, const std::string& extension = ".ans") {
     std::string once;
@@ -55,11 +64,7 @@ inline std::string artCorpus(size_t minBytes, const std::string& extension = ".a
         std::ifstream in(f, std::ios::binary);
         once.append(std::istreambuf_iterator<char>(in), {});
     }
-    if (once.empty()) return once;
-    std::string corpus;
-    corpus.reserve(minBytes + once.size());
-    while (corpus.size() < minBytes) corpus += once;
-    return corpus;
+    return repeatedTo(once, minBytes);
 }
 
 // The art as boards carry it today: each file converted to Unix line ends (every CR LF
@@ -72,11 +77,7 @@ inline std::string convertedArtCorpus(size_t minBytes) {
         for (size_t i = 0; i < text.size(); ++i)
             if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) once += text[i];
     }
-    if (once.empty()) return once;
-    std::string corpus;
-    corpus.reserve(minBytes + once.size());
-    while (corpus.size() < minBytes) corpus += once;
-    return corpus;
+    return repeatedTo(once, minBytes);
 }
 
 // A tall file of short rows, as lists and logs drawn for boards are: a colour change or

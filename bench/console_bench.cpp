@@ -21,23 +21,7 @@ private:
     platform::AnsiConsole console_{screen_};
 };
 
-void BM_ConsoleAgainstLibvterm(benchmark::State& state) {
-    static const std::string corpus = ansibench::artCorpus(32u << 20);
-    if (corpus.empty()) {
-        state.SkipWithError("no shared art");
-        return;
-    }
-    ConsoleSide console;
-    ansibench::VtermSide vterm;
-    for (auto _ : state) {
-        ansibench::timeAgainst(state, console, "console", vterm, "libvterm", corpus);
-        benchmark::DoNotOptimize(console.screen().cells());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(corpus.size()) * state.iterations());
-}
-BENCHMARK(BM_ConsoleAgainstLibvterm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The same on the kinds of art that scroll most: converted art and short rows.
+// Both sides fed the same corpus in one run.
 void consoleAgainstLibvtermOn(benchmark::State& state, const std::string& corpus) {
     if (corpus.empty()) {
         state.SkipWithError("no shared art");
@@ -52,6 +36,13 @@ void consoleAgainstLibvtermOn(benchmark::State& state, const std::string& corpus
     state.SetBytesProcessed(static_cast<int64_t>(corpus.size()) * state.iterations());
 }
 
+void BM_ConsoleAgainstLibvterm(benchmark::State& state) {
+    static const std::string corpus = ansibench::artCorpus(32u << 20);
+    consoleAgainstLibvtermOn(state, corpus);
+}
+BENCHMARK(BM_ConsoleAgainstLibvterm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same on the kinds of art that scroll most: converted art and short rows.
 void BM_ConsoleConvertedArt(benchmark::State& state) {
     static const std::string corpus = ansibench::convertedArtCorpus(32u << 20);
     consoleAgainstLibvtermOn(state, corpus);
