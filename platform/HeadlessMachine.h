@@ -39,7 +39,9 @@ public:
     std::vector<uint64_t> bellTimes;  // millis() of each bell
     int presents() const { return presents_; }  // paints before a wait
     int frames() const { return frames_; }      // paints while output flows
-    const std::string& lastFrame() const { return lastFrame_; }  // the text the last one showed
+    // With recordFrames, the text each frame showed (the last one's).
+    bool recordFrames = false;
+    const std::string& lastFrame() const { return lastFrame_; }
     bool inputIsRedirected = false;
     bool outputIsRedirected = false;
     bool colour = true;
@@ -62,7 +64,7 @@ public:
     }
     void showFrame() override {
         ++frames_;
-        lastFrame_ = screen_.dumpText();
+        if (recordFrames) lastFrame_ = screen_.dumpText();
     }
     int shiftState() override { return shift; }
     bool inputRedirected() const override { return inputIsRedirected; }

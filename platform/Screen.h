@@ -152,8 +152,8 @@ private:
     // The end of a public writing operation: a change is reported when no batch is open,
     // or when the kept rows must be taken before the next scroll.
     void done() {
-        if (changes_ == reported_ || !observer_) return;
         if (batch_ > 0 && offTop_ - taken_ < ScrollStore) return;
+        if (changes_ == reported_ || !observer_) return;
         reported_ = changes_;
         observer_->screenChanged();
     }

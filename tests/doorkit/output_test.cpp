@@ -196,6 +196,7 @@ TEST(Output, TextIsShownWhileItFlows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HeadlessMachine m;
+        m.recordFrames = true;
         runDoorProgram(m, [&] {
             openDoor(c.name == std::string("writeAvatarText") ? EmulationMode::Avatar : EmulationMode::Ansi, 0);
             m.advance(1000);
