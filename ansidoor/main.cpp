@@ -5,7 +5,7 @@
 
 #include "AnsiDoor.h"
 #include "CommandLine.h"
-#include "Link.h"
+#include "LinkHost.h"
 #include "Machine.h"
 
 namespace {

@@ -12,5 +12,6 @@
 #include "DoorState.h"
 #include "Input.h"
 #include "Output.h"
+#include "RunDoor.h"
 #include "StatusLine.h"
 #include "TextDisplay.h"

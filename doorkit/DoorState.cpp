@@ -72,11 +72,6 @@ void startDoorKit() {
     }
 }
 
-int runDoor(const std::function<int()>& programMain) {
-    startDoorKit();
-    return programMain();
-}
-
 void putText(int column, int row, std::string_view text, uint8_t attribute) {
     platform::Screen& screen = platform::machine().screen();
     // Cells follow one another row after row, as in screen memory.

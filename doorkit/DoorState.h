@@ -85,12 +85,9 @@ struct DoorState {
 DoorState& door();
 
 // Start-up: every field to its start-up value, the environment named, the colour scheme
-// for the screen, the credits screen while the right Shift key is held. runDoor calls it;
-// a program does not.
+// for the screen, the credits screen while the right Shift key is held. runDoor (RunDoor.h)
+// calls it; a program does not.
 void startDoorKit();
-// A door program's entry, to run on the machine (platform::runMain on the host, the
-// headless machine's run in tests): starts the kit, then runs the program's main routine.
-int runDoor(const std::function<int()>& programMain);
 
 // Writes straight into screen cells from (column, row), going on at column 1 of the next
 // row past column 80; cells outside the 25 rows are not written. Cursor and window are

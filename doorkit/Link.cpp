@@ -5,7 +5,6 @@
 
 #include "Cp437.h"
 #include "DoorState.h"
-#include "Input.h"
 #include "LinkHost.h"
 #include "Machine.h"
 
@@ -21,6 +20,7 @@ enum class Sending { Direct, WaitingForCaller };
 struct LinkState {
     LinkChannel* installed = nullptr;  // nullptr: the host's
     Sending sending = Sending::Direct;
+    SendWaitWatch* watch = nullptr;
     // A UTF-8 caller's key: the bytes of a character still coming in, and the CP437 key
     // of the last whole one until it is read.
     std::string partialKey;
@@ -103,6 +103,8 @@ LinkChannel& linkChannel() { return link.installed ? *link.installed : hostLinkC
 
 void installLinkChannel(LinkChannel* channel) { link.installed = channel; }
 
+void watchSendWaits(SendWaitWatch* watch) { link.watch = watch; }
+
 bool openLink(int comPort, std::string& driverId) {
     link.partialKey.clear();
     link.readyKey = -1;
@@ -129,11 +131,11 @@ void sendBytes(std::string_view bytes) {
             m.present();
             painted = m.millis();
         }
-        watchCallerWhileSending();
+        if (link.watch) link.watch->whileSendWaits();
         channel.waitForRoom(RoomWaitMs);
     }
     // The wait may have ended because the caller hung up.
-    watchCallerWhileSending();
+    if (link.watch) link.watch->whileSendWaits();
 }
 
 void pauseSending(int ms) {
@@ -186,15 +188,5 @@ void closeLink() { linkChannel().close(); }
 int linkWaitFd() { return linkChannel().waitFd(); }
 
 const std::string& linkError() { return linkChannel().error(); }
-
-bool parsePort(std::string_view text, int& port) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
-    int value = 0;
-    for (char c : text) value = value * 10 + (c - '0');
-    if (value < 1 || value > 65535) return false;
-    port = value;
-    return true;
-}
 
 }  // namespace doorkit

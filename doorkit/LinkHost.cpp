@@ -458,6 +458,17 @@ HostLink& hostLink() {
 
 LinkChannel& hostLinkChannel() { return hostLink(); }
 
+bool parsePort(std::string_view text, int& port) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    if (value < 1 || value > 65535) return false;
+    port = value;
+    return true;
+}
+
+
 void setDefaultChannel(int comPort, std::string setting) { hostLink().setDefault(comPort, std::move(setting)); }
 
 }  // namespace doorkit

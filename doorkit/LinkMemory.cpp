@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Link.h"
 #include "Machine.h"
 
 namespace doorkit {

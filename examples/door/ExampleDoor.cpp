@@ -13,6 +13,7 @@
 #include "DoorKit.h"
 #include "DropFile.h"
 #include "Link.h"
+#include "LinkHost.h"
 
 namespace {
 
