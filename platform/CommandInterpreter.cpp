@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Archiver.h"
+#include "ArtText.h"
 #include "Ascii.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
@@ -458,8 +459,12 @@ bool takeNulRedirect(std::string_view& s) {
 bool typeFile(std::string_view dosName, AnsiConsole& console) {
     int fd = openDos(dosName, O_RDONLY);
     if (fd < 0) return false;
+    // Converted art would come out as a staircase; a file that cannot be measured keeps
+    // the DOS rule, and reading it then says why.
+    ArtText art;
+    bool converted = measureArtText(fd, art) && art.converted;
     bool ok = readToCtrlZ(fd, [&](std::string_view text) {
-        console.write(text);
+        typeArtText(console, text, converted);
         return true;
     });
     int err = errno;

@@ -17,7 +17,8 @@ namespace platform {
 // and returns. A change of directory holds for the calling program too.
 void runCommandLine(std::string_view line);
 
-// DOS TYPE of one file: its bytes, up to its first Ctrl-Z, through console. Returns
+// DOS TYPE of one file: its bytes, up to its first Ctrl-Z, through console; converted
+// art (no CR before its Ctrl-Z) with each LF as a line end. Returns
 // false with errno set (as openDos gives it, or the read's) when the file cannot be
 // opened or read; bytes already read stay shown.
 bool typeFile(std::string_view dosName, AnsiConsole& console);

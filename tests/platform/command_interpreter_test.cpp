@@ -215,6 +215,26 @@ TEST(CommandInterpreter, TypeDrawsThroughTheAnsiConsoleAtTheCursor) {
     EXPECT_EQ(m.screen().cursorRow(), 2);
 }
 
+// Art converted to Unix line ends is shown as drawn, not as a staircase; a CR anywhere
+// keeps the DOS reading of a bare LF.
+TEST(CommandInterpreter, TypeTakesLineEndsByTheArtRule) {
+    struct Case {
+        const char* bytes;
+        const char* rows;
+    } cases[] = {
+        {"ab\ncd\n\x1a\r\n", "ab|cd"},
+        {"ab\ncd\r\n", "ab|  cd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ScratchDir dir;
+        HeadlessMachine m;
+        ScratchDir::write("ART.ANS", c.bytes);
+        runCommandLine("TYPE ART.ANS");
+        EXPECT_EQ(firstRows(m.screen(), 2), c.rows);
+    }
+}
+
 // The screen keeps what scrolls off for the presenter: a paint for every scroll would
 // cost a write per row, which made a long TYPE to a pipe several times slower.
 TEST(CommandInterpreter, TallArtKeepsItsScrolledRowsWithoutAPaintEach) {
