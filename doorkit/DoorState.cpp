@@ -74,6 +74,7 @@ void startDoorKit() {
 
 void putText(int column, int row, std::string_view text, uint8_t attribute) {
     platform::Screen& screen = platform::machine().screen();
+    platform::Screen::Batch piece(screen);
     // Cells follow one another row after row, as in screen memory.
     int64_t cell = int64_t(row - 1) * platform::Screen::Cols + (column - 1);
     for (unsigned char ch : text) {

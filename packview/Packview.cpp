@@ -51,6 +51,7 @@ void say(std::string_view text) { platform::machine().screen().write(text); }
 // moving the cursor.
 void sayName(std::string_view name) {
     platform::Screen& screen = platform::machine().screen();
+    platform::Screen::Batch piece(screen);
     for (unsigned char c : name) screen.glyph(c);
 }
 

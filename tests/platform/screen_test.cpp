@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Screen.h"
 
 using platform::Screen;
@@ -182,4 +186,47 @@ TEST(Screen, ManyScrollsKeepRowsInOrder) {
             }
         }
     }
+}
+
+// The observer hears of a write once it is done, whole: each operation alone, a batch once
+// at its end; inside a batch only when kept rows would be lost by the next scroll.
+TEST(Screen, ReportsEachWriteOnceItIsDone) {
+    struct Recorder : platform::ScreenObserver {
+        Screen& s;
+        std::vector<std::string> rowOne;  // row 1 at each report
+        uint64_t mostUntaken = 0, rowsOff = 0;
+        int bells = 0;
+        explicit Recorder(Screen& screen) : s(screen) { s.setObserver(this); }
+        void screenChanged() override {
+            rowOne.push_back(s.rowText(1));
+            mostUntaken = std::max(mostUntaken, s.rowsNotTaken());
+            s.scrollsTaken();
+        }
+        void lineLeft(int) override {}
+        void rowScrolledOff(const platform::Cell*) override { ++rowsOff; }
+        void bellRung() override { ++bells; }
+    };
+    Screen s;
+    Recorder seen(s);
+    s.putCell(1, 1, 'a', 7);
+    s.write("bcd\a");
+    s.gotoXY(1, 1);  // the cursor alone changes no cell
+    {
+        Screen::Batch piece(s);
+        s.glyph('e');
+        s.putCell(2, 1, 'f', 7);
+        s.clearToEndOfLine();
+    }
+    EXPECT_EQ(seen.rowOne, (std::vector<std::string>{"a", "bcd", "e"}));
+    EXPECT_EQ(seen.bells, 1);
+
+    seen.rowOne.clear();
+    {
+        Screen::Batch piece(s);
+        for (int i = 0; i < 1200; ++i) s.write("row " + std::to_string(i) + "\r\n");
+    }
+    EXPECT_EQ(seen.rowsOff, 1200u - 24u);
+    EXPECT_LE(seen.mostUntaken, uint64_t{Screen::ScrollStore}) << "rows lost before they were taken";
+    EXPECT_EQ(seen.rowOne.size(), 3u) << "twice as the kept rows filled, once at the end";
+    EXPECT_EQ(seen.rowOne.back(), "row 1176");
 }
