@@ -217,7 +217,7 @@ TEST(PackReader, OpenFailsAsNotFound) {
 // every chunk inside a block, and a cut entry handing on the whole chunks before the cut.
 TEST(PackReader, BlocksGiveWhatChunksGive) {
     const size_t block = BlockSize;
-    const std::string data = pattern(block + 3 * ChunkSize);
+    const std::string data = pattern(7 * block + 3 * ChunkSize);
     struct Case {
         const char* name;
         size_t size;        // the record's size
@@ -232,6 +232,11 @@ TEST(PackReader, BlocksGiveWhatChunksGive) {
         {"cut inside the second block's second chunk", block + 9000, block + 5000, PackResult::PackCorrupt,
          block + ChunkSize},
         {"cut inside the first chunk", 3000, 100, PackResult::PackCorrupt, 0},
+        {"seven blocks and a bit", 7 * block + 3 * ChunkSize, 7 * block + 3 * ChunkSize, PackResult::Ok,
+         7 * block + 3 * ChunkSize},
+        {"cut at the end of the fifth block", 7 * block, 5 * block, PackResult::PackCorrupt, 5 * block},
+        {"cut inside the sixth block", 7 * block, 5 * block + 2 * ChunkSize + 7, PackResult::PackCorrupt,
+         5 * block + 2 * ChunkSize},
     };
     for (const std::string& key : {std::string("ab\x01\xff" "c"), std::string()})
     for (const Case& c : cases) {
