@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DoorKit.h"
+#include "HostMachine.h"
 #include "link_peer.h"
 
 using namespace doorkit;
@@ -132,6 +134,47 @@ TEST_F(PtyLink, DoorOnStandardInputAndOutputEchoesUntilHangUp) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "door died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A local door on a terminal: its plain text, written just before long work without a
+// wait, is on the terminal while the work goes on, not only afterwards.
+TEST(LocalDoor, TextBeforeLongWorkIsShownDuringIt) {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        alarm(20);
+        setenv("TERM", "xterm", 1);
+        _exit(platform::runMain([] {
+            return runDoor([] {
+                initDoor(0, 0, "Ann", "", 3600, EmulationMode::Ansi, 0);
+                writeText("Working on it");
+                usleep(400 * 1000);  // the work, without a word to the screen
+                writeLine(" Done.", 1);
+                return 0;
+            });
+        }));
+    }
+    std::string seen;
+    char buf[4096];
+    while (seen.find("Working on it") == std::string::npos) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_NE(seen.find("Working on it"), std::string::npos);
+    EXPECT_EQ(seen.find("Done."), std::string::npos) << "shown only after the work";
+    for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 5000) > 0 && read(master, buf, sizeof buf) > 0;) {
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "door died of signal " << WTERMSIG(status);
+    close(master);
 }
 
 }  // namespace
