@@ -218,6 +218,14 @@ void HostMachine::lineLeft(int row) {
     presenter_->lineLeft(screen_, row);
 }
 
+void HostMachine::windowScrolling() {
+    presenter_->windowScrolling(screen_);
+}
+
+void HostMachine::cellsErasing(int col, int row, int count) {
+    presenter_->cellsErasing(col, row, count);
+}
+
 void HostMachine::paint(bool beforeWait) {
     if (detached_ || outputGone_) return;
     shown();

@@ -60,6 +60,8 @@ private:
     void paint(bool beforeWait);
     void showFrame() override { paint(false); }
     void lineLeft(int row) override;
+    void windowScrolling() override;
+    void cellsErasing(int col, int row, int count) override;
     bool painting() const { return !plainText_ && !detached_ && !outputGone_; }
 
     bool inputTty_, outputTty_, colour_;

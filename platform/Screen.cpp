@@ -51,6 +51,8 @@ void Screen::setCursorAbsolute(int col, int row) {
 }
 
 void Screen::clearWindow() {
+    if (observer_)
+        for (int r = top_; r <= bottom_; ++r) observer_->cellsErasing(left_, r, right_ - left_ + 1);
     for (int r = top_; r <= bottom_; ++r)
         for (int c = left_; c <= right_; ++c) grid()[index(c, r)] = Cell{' ', attr_};
     ++changes_;
@@ -60,6 +62,7 @@ void Screen::clearWindow() {
 }
 
 void Screen::clearToEndOfLine() {
+    if (observer_ && curCol_ <= right_) observer_->cellsErasing(curCol_, curRow_, right_ - curCol_ + 1);
     for (int c = curCol_; c <= right_; ++c) grid()[index(c, curRow_)] = Cell{' ', attr_};
     ++changes_;
     done();
@@ -76,6 +79,7 @@ void Screen::scrollWindowUp() {
 }
 
 void Screen::scrollUp() {
+    if (observer_) observer_->windowScrolling();
     // Row 1 of a full-width window leaves the screen; any other window's top row stays
     // on it (below rows above the window, or beside columns outside it).
     const bool offTop = left_ == 1 && top_ == 1 && right_ == Cols;
@@ -205,6 +209,7 @@ size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 
 void Screen::fillCells(int col, int row, int count, Cell c) {
     if (col < 1 || col > Cols || row < 1 || row > Rows || count <= 0) return;
     const int from = index(col, row);
+    if (observer_ && (c.ch == ' ' || c.ch == 0 || c.ch == 255)) observer_->cellsErasing(col, row, count);
     fillRun(&grid()[from], static_cast<size_t>(std::min(count, Cols * Rows - from)), c);
     ++changes_;
     done();

@@ -35,6 +35,11 @@ public:
     // A row left the screen at its top; cells are its Cols cells as they were.
     virtual void rowScrolledOff(const Cell* cells) = 0;
     virtual void bellRung() = 0;
+    // Just before the window scrolls up, and just before count cells from (col,row) on in
+    // reading order are blanked: for a host that keeps a record of what it has written
+    // out, which must move or forget it with the cells.
+    virtual void windowScrolling() {}
+    virtual void cellsErasing(int /*col*/, int /*row*/, int /*count*/) {}
 
 protected:
     ~ScreenObserver() = default;

@@ -465,7 +465,7 @@ TEST(HostMachine, DumbTerminalGetsTheTextWhileTheProgramRuns) {
     });
     ASSERT_GE(pid, 0);
     std::string seen;
-    readUntil(master, seen, "line 30\r\nName: ");
+    readUntil(master, seen, "line 30\r\nS\r\nName: ");  // the status line, drawn, comes before the wait
     ASSERT_EQ(write(master, "k", 1), 1);
     readUntil(master, seen, "bye");
     int status = 0;

@@ -127,10 +127,13 @@ void fillAllCodes(Screen& s, int shift) {
         s.putCell(i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i + shift), static_cast<uint8_t>(i * 7 + shift));
 }
 
-// Hands the rows the cursor leaves to a line stream, as the host machine does.
+// Hands the rows the cursor leaves, the scrolls and the erasures to a line stream, as the
+// host machine does.
 struct LineFeeds : platform::ScreenObserver {
     LineFeeds(Screen& s, platform::LineStream& ls) : s_(s), ls_(ls) { s.setObserver(this); }
     void lineLeft(int row) override { ls_.lineFeed(s_, row); }
+    void windowScrolling() override { ls_.windowScrolling(s_); }
+    void cellsErasing(int col, int row, int count) override { ls_.cellsErasing(col, row, count); }
     void screenChanged() override {}
     void rowScrolledOff(const Cell*) override {}
     void bellRung() override {}
@@ -601,6 +604,73 @@ TEST(LineStream, FinishEndsTheLastRowOnce) {
         out += ls.finish(s);
         EXPECT_EQ(out, c.want);
     }
+}
+
+// A screen drawn by cursor moves reaches a dumb terminal at the next wait as a pipe gets
+// it: its rows in order, the empty ones between them kept, then the prompt. What is out
+// already, by a line feed or at an earlier wait, is not written again; a row drawn anew
+// is, also after the screen was cleared and drawn the same.
+TEST(LineStream, RowsDrawnByCursorMovesGoOutAtTheWait) {
+    Screen s;
+    platform::LineStream ls;
+    LineFeeds feeds(s, ls);
+    auto at = [&](int col, int row, const char* text) {
+        s.setCursorAbsolute(col, row);
+        s.write(text);
+    };
+    std::string out;
+    s.write("Title\r\n");
+    at(30, 3, "Menu");
+    at(1, 5, "A) Art");
+    at(1, 6, "B) Bye");
+    at(1, 25, "status");
+    at(1, 8, "Choice: ");
+    out += ls.take(s, true);
+    EXPECT_EQ(out, "Title\n\n" + std::string(29, ' ') + "Menu\n\nA) Art\nB) Bye\nstatus\nChoice: ");
+    out.clear();
+
+    s.write("A");
+    at(1, 6, "B) Bin");  // one row changed while the choice was typed
+    at(10, 8, "");
+    out += ls.take(s, true);
+    EXPECT_EQ(out, "A\nB) Bin\n") << "the open line ended, the changed row, the prompt row already out";
+    out.clear();
+
+    s.write("\r\n");  // a line feed through the prompt row, out as it stands
+    at(1, 5, "\r\n");  // and through a row out at an earlier wait
+    out += ls.take(s, true);
+    EXPECT_EQ(out, "");
+
+    s.clearWindow();
+    s.write("Title\r\n");
+    at(1, 5, "A) Art");
+    at(1, 7, "More? ");
+    out += ls.take(s, true);
+    s.write("y");
+    out += ls.finish(s);
+    EXPECT_EQ(out, "Title\n\n\n\nA) Art\nMore? y\n");
+}
+
+// Rows scrolled off the top that were drawn, not written, still reach the host once, in
+// order; the record moves with a scroll inside a window beside a column that stays.
+TEST(LineStream, ScrolledRowsKeepTheirRecord) {
+    Screen s;
+    platform::LineStream ls;
+    LineFeeds feeds(s, ls);
+    std::string out;
+    s.putCell(1, 1, 'X', 7);  // drawn, never waited on
+    s.setCursorAbsolute(1, 25);
+    s.write("a\r\nb\r\n");
+    out += ls.take(s, true);
+    EXPECT_EQ(out, "X\na\nb\n");
+    out.clear();
+
+    s.clearWindow();
+    s.putCell(1, 10, '|', 7);  // a border beside the window
+    s.setWindow(2, 5, 80, 10);
+    for (int i = 1; i <= 8; ++i) s.write("row " + std::to_string(i) + "\r\n");
+    out += ls.take(s, true);
+    EXPECT_EQ(out, " row 1\n row 2\n row 3\n row 4\n row 5\n|row 6\n|row 7\n|row 8\n");
 }
 
 // A status clock ticking while the cursor waits elsewhere: the cursor comes back with the
