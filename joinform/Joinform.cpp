@@ -1,10 +1,12 @@
 #include "Joinform.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -18,6 +20,7 @@
 #include "Machine.h"
 #include "ReadLine.h"
 #include "RunCommand.h"
+#include "TempFiles.h"
 
 namespace joinform {
 
@@ -63,9 +66,50 @@ void command(std::string_view line) {
     }
 }
 
+// What an ending signal or *Break* needs to take back what this run put into TEMP, kept
+// where a signal handler reaches it without locks or allocation.
+struct WorkSide {
+    static constexpr int MaxNames = 64;
+    std::atomic<int> startFd{-1};
+    std::atomic<int> tempFd{-1};
+    dev_t dev = 0;
+    ino_t ino = 0;
+    char names[MaxNames][NAME_MAX + 1] = {};
+    std::atomic<int> count{0};
+};
+WorkSide workSide;
+
+// Async-signal-safe: fstatat and unlinkat only. The files this run made go, then TEMP if
+// that leaves it empty and it is still the one this run made; anything else stays, and
+// TEMP with it. The next run can then start.
+void takeBackWork() {
+    WorkSide& w = workSide;
+    int start = w.startFd.load(), temp = w.tempFd.load();
+    if (temp >= 0)
+        for (int i = 0, n = w.count.load(); i < n; ++i) unlinkat(temp, w.names[i], 0);
+    struct stat st{};
+    if (start >= 0 && fstatat(start, WorkName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_dev == w.dev && st.st_ino == w.ino)
+        unlinkat(start, WorkName, AT_REMOVEDIR);
+}
+
+// A file this run put into TEMP. Past MaxNames a file is not noted, and TEMP, not empty
+// then, stays.
+void noteOwnFile(const std::string& name) {
+    WorkSide& w = workSide;
+    int n = w.count.load();
+    if (n >= WorkSide::MaxNames || name.size() > NAME_MAX) return;
+    std::copy(name.begin(), name.end(), w.names[n]);
+    w.names[n][name.size()] = '\0';
+    w.count.store(n + 1);
+}
+
 std::string readAnswer() {
     platform::LineInput in = platform::readLine(255);
-    if (in.ctrlCTyped) platform::breakExit(ProgramName);
+    if (in.ctrlCTyped) {
+        takeBackWork();
+        platform::breakExit(ProgramName);
+    }
     return std::move(in.text);
 }
 
@@ -169,8 +213,13 @@ void aboutYourself(ApplicationRecord& record) {
 
 void writeApplicationFile(const ApplicationRecord& record) {
     std::string text = applicationText(record);
-    // The work folder is new: a file already in it is not this run's to empty.
-    int fd = open(ApplicationFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd;
+    {
+        platform::EndingSignalsHeld held;
+        // The work folder is new: a file already in it is not this run's to empty.
+        fd = open(ApplicationFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) noteOwnFile(ApplicationFile);
+    }
     if (fd < 0) fileError(errno);
     if (int err = platform::writeAll(fd, text)) {
         close(fd);
@@ -208,6 +257,14 @@ std::string firstWord(std::string_view s) {
     if (start == std::string_view::npos) return {};
     size_t end = s.find_first_of(" \t", start);
     return std::string(s.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+// The archive's name in the closing message: as typed, unless the archiver made it under
+// another (it takes what comes before the first blank); the ".ZIP" it adds alone is no
+// difference.
+std::string sentName(const std::string& typed) {
+    std::string made = platform::archiveNameFor(typed.substr(0, typed.find_first_of(" \t")));
+    return made == typed || made == typed + ".ZIP" ? typed : made;
 }
 
 // The sample is one file: a folder (the work folder, the starting folder or any other)
@@ -273,14 +330,15 @@ int saveApplication(const ApplicationRecord& record, WorkFolder& work) {
     // What this run puts into TEMP: the application and whatever the copy adds.
     std::set<std::string> ours = fileNames();
     std::string copyLine = "COPY " + includePath;
-    if (copyLine.size() <= common::MaxCommandLine && namesAFolder(includePath))
-        printLine("A folder cannot be the sample: " + includePath);
-    else
-        command(copyLine);
-    std::set<std::string> afterCopy = fileNames();
     std::set<std::string> made{ApplicationFile};
-    for (const std::string& n : afterCopy)
-        if (!ours.count(n)) made.insert(n);
+    if (copyLine.size() <= common::MaxCommandLine && namesAFolder(includePath)) {
+        printLine("A folder cannot be the sample: " + includePath);
+    } else {
+        platform::EndingSignalsHeld held;  // what the copy adds is noted before a signal ends the run
+        command(copyLine);
+        for (const std::string& n : fileNames())
+            if (!ours.count(n) && made.insert(n).second) noteOwnFile(n);
+    }
 
     std::string zipLine = "..\\PKZIP ..\\" + zipName + " *.* >NUL";
     ArchiveSpot spot;
@@ -306,7 +364,7 @@ int saveApplication(const ApplicationRecord& record, WorkFolder& work) {
     if (strangers) printLine("TEMP holds files JOINFORM did not put there: it is left as it is.");
 
     printLine("Done.");
-    printLine("Now Send " + zipName + " to any VELDrA Site, and We'll look over it!");
+    printLine("Now Send " + sentName(zipName) + " to any VELDrA Site, and We'll look over it!");
     return 0;
 }
 
@@ -340,7 +398,15 @@ std::string applicationText(const ApplicationRecord& r) {
     return out;
 }
 
+// The run is over, whichever way: what is left in TEMP now is left on purpose.
 WorkFolder::~WorkFolder() {
+    if (workSide.startFd.load() == startFd && startFd >= 0) {
+        platform::setEndingSignalHook(nullptr);
+        workSide.startFd.store(-1);
+        workSide.tempFd.store(-1);
+        workSide.count.store(0);
+    }
+    if (tempFd >= 0) close(tempFd);
     if (startFd >= 0) close(startFd);
 }
 
@@ -361,21 +427,34 @@ bool makeWorkFolder(WorkFolder& work) {
         sayInTheWay();
         return false;
     }
-    command("MD TEMP");
     struct stat st{};
-    if (lstat(WorkName, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        colour(White);
-        printLine("The work folder TEMP could not be made: nothing was saved.");
-        return false;
+    {
+        platform::EndingSignalsHeld held;  // a TEMP made is noted before a signal ends the run
+        command("MD TEMP");
+        if (lstat(WorkName, &st) == 0 && S_ISDIR(st.st_mode)) {
+            work.dev = st.st_dev;
+            work.ino = st.st_ino;
+            workSide.dev = st.st_dev;
+            workSide.ino = st.st_ino;
+            workSide.count.store(0);
+            workSide.tempFd.store(-1);
+            workSide.startFd.store(work.startFd);
+            platform::setEndingSignalHook(takeBackWork);
+            return true;
+        }
     }
-    work.dev = st.st_dev;
-    work.ino = st.st_ino;
-    return true;
+    colour(White);
+    printLine("The work folder TEMP could not be made: nothing was saved.");
+    return false;
 }
 
 bool enterWorkFolder(WorkFolder& work) {
     command("CD TEMP");
-    if (isWorkFolder(".", work)) return true;
+    if (isWorkFolder(".", work)) {
+        work.tempFd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        workSide.tempFd.store(work.tempFd);
+        return true;
+    }
     colour(White);
     printLine("The work folder TEMP could not be entered: nothing was saved.");
     if (fchdir(work.startFd) == 0 && isWorkFolder(WorkName, work)) rmdir(WorkName);

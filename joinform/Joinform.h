@@ -41,6 +41,7 @@ std::string applicationText(const ApplicationRecord& record);
 // run inside joinformMain; tests call them alone to stage what a run cannot show.
 struct WorkFolder {
     int startFd = -1;  // the starting folder, to come back to whatever happens
+    int tempFd = -1;   // TEMP once entered
     std::string startPath;
     unsigned long dev = 0, ino = 0;  // TEMP as this run made it
 

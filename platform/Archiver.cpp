@@ -10,15 +10,27 @@ namespace {
 
 std::string zipComplaint(zip_t* za) { return zip_error_strerror(zip_get_error(za)); }
 
+// A leading dot starts a name, not an extension.
+bool hasExtension(std::string_view lastPart) {
+    size_t dot = lastPart.rfind('.');
+    return dot != std::string_view::npos && dot != 0;
+}
+
 }  // namespace
+
+std::string archiveNameFor(std::string_view dosName) {
+    std::string name(dosName);
+    size_t cut = name.find_last_of("\\/:");
+    if (!hasExtension(std::string_view(name).substr(cut == std::string::npos ? 0 : cut + 1))) name += ".ZIP";
+    return name;
+}
 
 std::string archivePathFor(std::string_view dosName) {
     std::string path = resolveDosName(dosName);
     if (path.empty() || path.back() == '/') return {};
     std::string last = lastPartOf(path);
     if (last == "." || last == "..") return {};
-    size_t dot = last.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
+    if (!hasExtension(last)) {
         path += ".ZIP";
         // The name with .ZIP may itself exist in another letter case.
         path = resolveDosName(path);

@@ -13,6 +13,9 @@ namespace platform {
 // The host path of the archive a DOS name names, with ".ZIP" added when its last part
 // has no extension. "" when the name names no file (empty, or ending in a separator).
 std::string archivePathFor(std::string_view dosName);
+// The DOS name of that archive: dosName, with ".ZIP" added when its last part has no
+// extension.
+std::string archiveNameFor(std::string_view dosName);
 
 struct ArchiveResult {
     bool ok = false;

@@ -70,4 +70,13 @@ void runEndingSignalHook() {
     if (auto hook = endingSignalHook.exchange(nullptr)) hook();
 }
 
+EndingSignalsHeld::EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // at the end of runMain if the program left it registered.
 #pragma once
 
+#include <csignal>
 #include <string_view>
 
 namespace platform {
@@ -20,5 +21,18 @@ void removeTempFiles();
 // so it may also write a last word to stderr; it must be async-signal-safe. nullptr: none.
 void setEndingSignalHook(void (*hook)());
 void runEndingSignalHook();
+
+// Ending signals wait while this lives: for a file made and noted as the program's own in
+// one step, so that none is left behind unnoted.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 }  // namespace platform

@@ -403,7 +403,6 @@ TEST(Joinform, ClosingScreenAndTheNameAsTyped) {
     StartFolder start;
     HeadlessMachine m;
     Answers a;
-    a.zip = "jo doe";  // the archiver takes the first word; the message repeats it all
     RunResult r = runJoinform(m, keysFor(a));
     EXPECT_EQ(r.code, 0);
     const platform::Screen& s = m.screen();
@@ -422,10 +421,10 @@ VELDrA here.
 >five
 Saving Information...
 WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE? ..\MYART.ANS
-WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           jo doe
+WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           APP
         1 file(s) copied
 Done.
-Now Send jo doe to any VELDrA Site, and We'll look over it!
+Now Send APP to any VELDrA Site, and We'll look over it!
 
 
 
@@ -434,7 +433,32 @@ Now Send jo doe to any VELDrA Site, and We'll look over it!
 
 )");
     EXPECT_EQ(attrAt(s, 1, 19), 0x0F);
-    EXPECT_EQ(ScratchDir::list(), "MYART.ANS VELDRA.ANS jo.ZIP");
+}
+
+// The closing message names the archive as it was made when that is more than the
+// ".ZIP" added to what was typed.
+TEST(Joinform, ClosingMessageNamesTheArchiveMade) {
+    struct NameCase {
+        std::string typed, shown, made;
+    };
+    const NameCase cases[] = {
+        {"jo doe", "jo.ZIP", "jo.ZIP"},  // the archiver takes the first word
+        {"my pack.zip", "my.ZIP", "my.ZIP"},
+        {"app.zip", "app.zip", "app.zip"},
+        {"pack.a", "pack.a", "pack.a"},
+        {".x", ".x", ".x.ZIP"},  // a leading dot starts the name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        StartFolder start;
+        HeadlessMachine m;
+        Answers a;
+        a.zip = c.typed;
+        RunResult r = runJoinform(m, keysFor(a));
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(m.screen().rowText(19), "Now Send " + c.shown + " to any VELDrA Site, and We'll look over it!");
+        EXPECT_TRUE(fs::is_regular_file(c.made));
+    }
 }
 
 TEST(Joinform, BreakWhileTypingEndsAtOnce) {
@@ -450,8 +474,8 @@ TEST(Joinform, BreakWhileTypingEndsAtOnce) {
         {"in the opening question", "ye\x03", 11, "[DO YOU HAVE AN ANSi FOR THE PACK]:ye*Break*", "MYART.ANS VELDRA.ANS"},
         {"in a five-line answer", all.substr(0, all.find("five\r")) + "fi\x03", 13, ">fi*Break*",
          "MYART.ANS VELDRA.ANS"},
-        {"in the archive's name: nothing is cleaned up", all.substr(0, all.rfind("APP\r")) + "AP\x03", 16,
-         "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           AP*Break*", "MYART.ANS TEMP/ TEMP/VELDRA.APP VELDRA.ANS"},
+        {"in the archive's name: TEMP is taken back", all.substr(0, all.rfind("APP\r")) + "AP\x03", 16,
+         "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           AP*Break*", "MYART.ANS VELDRA.ANS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "ErrorReport.h"
 #include "HeadlessMachine.h"
 #include "Joinform.h"
+#include "Machine.h"
+#include "TempFiles.h"
 #include "../platform/dos_rows.h"
 #include "ScratchDir.h"
 
@@ -248,4 +252,47 @@ TEST(JoinformWorkFolder, FilesOthersPutIntoTempAreNotEmptied) {
     EXPECT_EQ(fs::current_path(), layout.start);
     EXPECT_EQ(ScratchDir::tree(),
               "APP.ZIP ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/MYART.ANS TEMP/THEIRS.TXT TEMP/VELDRA.APP VELDRA.ANS");
+}
+
+// *Break* at the last question, or an ending signal there, takes back what the run put
+// into TEMP, so that the next run can start; a file of someone else's keeps TEMP.
+TEST(JoinformWorkFolder, BreakOrASignalTakesBackOnlyTheRunsOwn) {
+    struct EndCase {
+        const char* name;
+        bool signal;    // else *Break* typed
+        bool theirs;    // a file of someone else's put into TEMP
+        std::string left;
+    };
+    const std::string start = "ART/ ART/MINE.ANS MYART.ANS VELDRA.ANS";
+    const EndCase cases[] = {
+        {"break", false, false, start},
+        {"signal", true, false, start},
+        {"break beside their file", false, true, "ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/THEIRS.TXT VELDRA.ANS"},
+        {"signal beside their file", true, true, "ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/THEIRS.TXT VELDRA.ANS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        MeddlingMachine m;
+        m.when = "TEMP";
+        m.act = [&] {
+            if (c.theirs) ScratchDir::write("THEIRS.TXT", "theirs");
+            if (!c.signal) return;
+            // What the host's handler does before the signal ends the program.
+            platform::runEndingSignalHook();
+            platform::endProgram(128 + SIGTERM);
+        };
+        std::string keys = keysFor("..\\MYART.ANS", "APP");
+        keys.erase(keys.size() - 4);  // the archive's name not typed
+        m.type(keys + "AP\x03");
+        m.pause(platform::ClosingPauseMs);
+        m.type("x");
+        int code = m.run(joinform::joinformMain);
+        EXPECT_EQ(code, c.signal ? 128 + SIGTERM : platform::BreakExitStatus);
+        fs::current_path(layout.start);
+        EXPECT_EQ(ScratchDir::tree(), c.left);
+        if (c.theirs) {
+            EXPECT_EQ(ScratchDir::read("TEMP/THEIRS.TXT"), "theirs");
+        }
+    }
 }
