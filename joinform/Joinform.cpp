@@ -104,8 +104,16 @@ void noteOwnFile(const std::string& name) {
     w.count.store(n + 1);
 }
 
+// A run that ends at a question (*Break*, or no keyboard left to answer with) takes back
+// its work folder as an ending signal does.
 std::string readAnswer() {
-    platform::LineInput in = platform::readLine(255);
+    platform::LineInput in;
+    try {
+        in = platform::readLine(255);
+    } catch (const platform::ProgramEnd&) {
+        takeBackWork();
+        throw;
+    }
     if (in.ctrlCTyped) {
         takeBackWork();
         platform::breakExit(ProgramName);

@@ -4,10 +4,12 @@ letters included, each question and prompt where it belongs and in its colours; 
 archive (its name and the sample's typed with accents) opens in unzip and in Python's
 zipfile and holds VELDRA.APP byte for byte and the sample unchanged; TEMP is gone; exit
 status 0. A character without a CP437 form rings the
-bell and types nothing. Two short runs beside it: " yes" makes nothing, and a TEMP that is
-there already loses nothing."""
+bell and types nothing. Short runs beside it: " yes" makes nothing, a TEMP that is there
+already loses nothing, and *Break*, SIGTERM or a hang-up at the last question leave no
+TEMP behind."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -146,13 +148,58 @@ def temp_there_run(work):
     check(os.listdir(os.path.join(work, "TEMP")) == ["KEEP.TXT"], "TEMP as it was")
 
 
+def ended_at_last_question(work):
+    """*Break*, SIGTERM, or the terminal going away at the archive's name: the TEMP the run
+    made goes with what it put there, so that the next run can start."""
+    for how in ("break", "SIGTERM", "hangup"):
+        folder = os.path.join(work, how)
+        os.makedirs(folder)
+        shutil.copy(LOGO, os.path.join(folder, "VELDRA.ANS"))
+        with start(folder) as pane:
+            pane.wait_for("[DO YOU HAVE AN ANSi FOR THE PACK]:")
+            for text in ["y"] + ["x"] * 10:
+                pane.type(text)
+                pane.keys("Enter")
+            pane.wait_for("Select the ones which", 20)
+            pane.keys("q")
+            pane.wait_for("Heres 5 lines")
+            for text in ["a"] * 5 + ["..\\VELDRA.ANS"]:
+                pane.type(text)
+                pane.keys("Enter")
+            pane.wait_for("WHAT WILL YOU CALL THE APPLICATION ZIP NAME?", 20)
+            check(os.path.isfile(os.path.join(folder, "TEMP", "VELDRA.APP")), "%s: VELDRA.APP in TEMP first" % how)
+            if how == "break":
+                pane.type("AP")
+                pane.keys("C-c")
+                shown = pane.wait_for("*Break*")
+                check("ZIP NAME?           AP*Break*" in shown, "%s: *Break* after the typed text" % how)
+                pane.wait_for("Hit any key to return to system")
+                time.sleep(0.8)  # keys typed during the closing pause do not count
+                pane.keys("x")
+                shown = pane.wait_for("DONE-")
+                check("DONE-130" in shown, "%s: exit status 130" % how)
+            else:
+                shell = int(pane("display", "-p", "-t", "pane", "#{pane_pid}"))
+                with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                    child = int(f.read().split()[0])
+                if how == "SIGTERM":
+                    os.kill(child, signal.SIGTERM)
+                    pane.wait_for("DONE-")
+                else:
+                    pane.kill()  # the terminal goes away: SIGHUP
+                end = time.monotonic() + 10
+                while os.path.exists("/proc/%d" % child) and time.monotonic() < end:
+                    time.sleep(0.05)
+        check(sorted(os.listdir(folder)) == ["VELDRA.ANS"], "%s: no TEMP left: %r" % (how, sorted(os.listdir(folder))))
+
+
 def main():
     if not shutil.which("tmux") or not shutil.which("unzip"):
         print("tmux or unzip missing")
         return 77
     scratch = tempfile.mkdtemp(prefix="kit-joinform-e2e.")
     try:
-        for run in (full_run, refusal_run, temp_there_run):
+        for run in (full_run, refusal_run, temp_there_run, ended_at_last_question):
             try:
                 run(os.path.join(scratch, run.__name__))
             except AssertionError as e:

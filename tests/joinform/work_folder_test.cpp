@@ -254,43 +254,55 @@ TEST(JoinformWorkFolder, FilesOthersPutIntoTempAreNotEmptied) {
               "APP.ZIP ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/MYART.ANS TEMP/THEIRS.TXT TEMP/VELDRA.APP VELDRA.ANS");
 }
 
-// *Break* at the last question, or an ending signal there, takes back what the run put
-// into TEMP, so that the next run can start; a file of someone else's keeps TEMP.
+// *Break* at the last question, an ending signal there, or the keyboard gone: what the
+// run put into TEMP is taken back, so that the next run can start; a file of someone
+// else's keeps TEMP.
 TEST(JoinformWorkFolder, BreakOrASignalTakesBackOnlyTheRunsOwn) {
+    enum How { Break, Signal, InputEnds };
     struct EndCase {
         const char* name;
-        bool signal;    // else *Break* typed
-        bool theirs;    // a file of someone else's put into TEMP
+        How how;
+        bool theirs;  // a file of someone else's put into TEMP
         std::string left;
+        int code;
     };
     const std::string start = "ART/ ART/MINE.ANS MYART.ANS VELDRA.ANS";
+    const std::string kept = "ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/THEIRS.TXT VELDRA.ANS";
+    const int broken = platform::BreakExitStatus, killed = 128 + SIGTERM;
     const EndCase cases[] = {
-        {"break", false, false, start},
-        {"signal", true, false, start},
-        {"break beside their file", false, true, "ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/THEIRS.TXT VELDRA.ANS"},
-        {"signal beside their file", true, true, "ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/THEIRS.TXT VELDRA.ANS"},
+        {"break", Break, false, start, broken},
+        {"signal", Signal, false, start, killed},
+        {"input ends", InputEnds, false, start, 1},
+        {"break beside their file", Break, true, kept, broken},
+        {"signal beside their file", Signal, true, kept, killed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Layout layout;
         MeddlingMachine m;
+        std::string atSignal;
         m.when = "TEMP";
         m.act = [&] {
             if (c.theirs) ScratchDir::write("THEIRS.TXT", "theirs");
-            if (!c.signal) return;
-            // What the host's handler does before the signal ends the program.
-            platform::runEndingSignalHook();
-            platform::endProgram(128 + SIGTERM);
+            if (c.how == Signal) {
+                // What the host's handler does before the signal ends the program.
+                platform::runEndingSignalHook();
+                atSignal = ScratchDir::tree(layout.start.string());
+                platform::endProgram(killed);
+            }
+            if (c.how == InputEnds) platform::endProgram(1);  // as the host's readKey ends it
         };
         std::string keys = keysFor("..\\MYART.ANS", "APP");
         keys.erase(keys.size() - 4);  // the archive's name not typed
         m.type(keys + "AP\x03");
         m.pause(platform::ClosingPauseMs);
         m.type("x");
-        int code = m.run(joinform::joinformMain);
-        EXPECT_EQ(code, c.signal ? 128 + SIGTERM : platform::BreakExitStatus);
+        EXPECT_EQ(m.run(joinform::joinformMain), c.code);
         fs::current_path(layout.start);
         EXPECT_EQ(ScratchDir::tree(), c.left);
+        if (c.how == Signal) {
+            EXPECT_EQ(atSignal, c.left) << "by the handler itself";
+        }
         if (c.theirs) {
             EXPECT_EQ(ScratchDir::read("TEMP/THEIRS.TXT"), "theirs");
         }
