@@ -380,6 +380,26 @@ def utf8_callers(work):
                 check(False, "%s: the stream is valid UTF-8 (%s)" % (where, e))
 
 
+def dumb_terminal_screens():
+    """TERM=dumb: a screen drawn by cursor moves reaches the user at its wait for a key, each
+    of its rows once, as a pipe gets the final screen."""
+    names = listed(SCREENS)
+    with Pane("ansidoor", "env -u COLORTERM TERM=dumb sh -c %s" % quote("%s; sleep 60" % quote(ANSIDOOR)),
+              SCREENS, 25) as t:
+        t.wait_for("Enter To Continue:")
+        t.keys("Enter")
+        t.wait_for("Choice:")
+        t.keys(chr(97 + names.index("CURSOR.ANS")))
+        screen = t.wait_for("Any key returns to the menu.")
+        seen = t.text(history=200)
+        for line in ("Drawn from the bottom up.", "The frame came by moves:", "by its row and column."):
+            check(seen.count(line) == 1, "dumb: %r shown once, not %d times" % (line, seen.count(line)))
+        check("╔" + "═" * 44 + "╗" in seen and "╚" + "═" * 44 + "╝" in seen, "dumb: the frame's top and bottom")
+        t.keys("Space")
+        t.wait_for("Choice:")
+        t.keys("-")
+
+
 def local_door_without_keyboard():
     """Run locally with its input at an end, the door says so instead of waiting out its
     time limit."""
@@ -410,6 +430,7 @@ def main():
         board_caller(work, "telnet", 24)
         board_formats(work)
         utf8_callers(work)
+        dumb_terminal_screens()
         local_door_without_keyboard()
     finally:
         shutil.rmtree(work, ignore_errors=True)
