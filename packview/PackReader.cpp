@@ -1,12 +1,17 @@
 #include "PackReader.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "HostFiles.h"
 
@@ -197,17 +202,124 @@ private:
     std::array<uint8_t, ChunkSize> bytes_{};
 };
 
+// Blocks in turn through a ring of buffers: a thread of its own reads and unscrambles
+// them ahead of the consumer, which gets them in order on the calling thread, so that a
+// block's read overlaps the write of the one before.
+class BlockRing {
+public:
+    static constexpr int Slots = 3;
+
+    BlockRing(PackReader& pack, int64_t size, const ChunkKey& key) : pack_(pack), size_(size), key_(key) {
+        if (pack.block.size() != Slots * BlockSize) pack.block.assign(Slots * BlockSize, 0);
+        // Signals stay with the program's own thread, whose handlers expect them there.
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        reader_ = std::thread([this] { readAll(); });
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    // Also on the way out of a consumer that throws: the reader is stopped and waited for.
+    ~BlockRing() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        reader_.join();
+    }
+    BlockRing(const BlockRing&) = delete;
+    BlockRing& operator=(const BlockRing&) = delete;
+
+    PackResult handOn(const ChunkConsumer& consumer) {
+        for (int64_t i = 0;; ++i) {
+            Slot s;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return filled_ > i; });
+                s = slots_[i % Slots];
+            }
+            if (s.count > 0) consumer(buffer(i), s.count);
+            {
+                std::lock_guard lock(mutex_);
+                taken_ = i + 1;
+            }
+            changed_.notify_all();
+            if (s.last) {
+                if (s.result == PackResult::SystemError) pack_.systemError = s.error;
+                return s.result;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        size_t count = 0;
+        bool last = false;
+        PackResult result = PackResult::Ok;
+        int error = 0;
+    };
+
+    uint8_t* buffer(int64_t i) { return pack_.block.data() + static_cast<size_t>(i % Slots) * BlockSize; }
+
+    void readAll() {
+        int64_t pos = 0;
+        for (int64_t i = 0;; ++i) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || filled_ - taken_ < Slots; });
+                if (stop_) return;
+            }
+            const size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(BlockSize), size_ - pos));
+            uint8_t* const block = buffer(i);
+            const ssize_t got = readFully(pack_.fd, block, length);
+            Slot s;
+            if (got < 0) {
+                s = {0, true, PackResult::SystemError, errno};
+            } else {
+                pos += got;
+                // A cut inside a chunk: that chunk is not handed on, the whole ones before it are.
+                const bool cut = static_cast<size_t>(got) < length;
+                s.count = cut ? static_cast<size_t>(got) / ChunkSize * ChunkSize : length;
+                key_.unscramble(block, s.count);
+                s.last = cut || pos >= size_;
+                s.result = cut ? PackResult::PackCorrupt : PackResult::Ok;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slots_[i % Slots] = s;
+                filled_ = i + 1;
+            }
+            changed_.notify_all();
+            if (s.last) return;
+        }
+    }
+
+    PackReader& pack_;
+    const int64_t size_;
+    const ChunkKey& key_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::array<Slot, Slots> slots_{};
+    int64_t filled_ = 0, taken_ = 0;
+    bool stop_ = false;
+    std::thread reader_;
+};
+
 }  // namespace
 
 PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer) {
     if (!readable(pack, record)) return PackResult::PackCorrupt;
-    if (pack.block.size() != BlockSize) pack.block.assign(BlockSize, 0);
-    uint8_t* const block = pack.block.data();
     const int64_t size = packRecord(pack, record).dataSize;
     if (::lseek(pack.fd, static_cast<off_t>(pack.dataStart + packRecord(pack, record).dataOffset), SEEK_SET) < 0)
         return systemFailure(pack);
-    // Read, unscrambled in place and handed on while the block is still in the cache.
     const ChunkKey key(pack.keyText);
+    if (size > static_cast<int64_t>(BlockSize)) {
+        BlockRing ring(pack, size, key);
+        return ring.handOn(consumer);
+    }
+    // One block: read, unscrambled in place and handed on while it is still in the cache.
+    if (pack.block.size() < BlockSize) pack.block.assign(BlockSize, 0);
+    uint8_t* const block = pack.block.data();
     int64_t pos = 0;
     do {
         size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(BlockSize), size - pos));

@@ -56,7 +56,7 @@ struct PackReader {
     int recordCount = 0;  // R, the end marker included
     int64_t dataStart = 0;
     std::array<uint8_t, ChunkSize> buffer{};  // all entry data passes through here
-    std::vector<uint8_t> block;  // readEntryBlocks' buffer, BlockSize once first used
+    std::vector<uint8_t> block;  // readEntryBlocks' buffers, at most three blocks
     int systemError = 0;  // errno behind the last SystemError
 
     PackReader() = default;
@@ -81,7 +81,8 @@ PackResult readPackHead(PackReader& pack);
 PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer);
 // The same bytes as readEntryData, in blocks of up to BlockSize made of whole chunks, each
 // chunk unscrambled from its own first byte. A cut entry hands on the whole chunks before
-// the cut, as readEntryData does, then fails.
+// the cut, as readEntryData does, then fails. An entry of more than one block is read
+// ahead on a thread of its own; the consumer is called on the calling thread.
 PackResult readEntryBlocks(PackReader& pack, int record, const ChunkConsumer& consumer);
 // The key position starts again at the buffer's first byte on every call.
 void unscrambleChunk(std::span<uint8_t> buffer, std::string_view keyText);

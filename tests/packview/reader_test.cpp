@@ -257,3 +257,23 @@ TEST(PackReader, BlocksGiveWhatChunksGive) {
         for (size_t n : sizes) EXPECT_LE(n, block);
     }
 }
+
+// A consumer that gives up (a full disk ends the program) leaves the reading cleanly, and
+// the pack reads again from the start afterwards.
+TEST(PackReader, BlocksStopWhenTheConsumerGivesUp) {
+    const std::string data = pattern(6 * BlockSize + 5);
+    Opened o(makePack({{"BIG", 'b', data}}, "key"));
+    ASSERT_EQ(o.head, PackResult::Ok);
+    struct GaveUp {};
+    int calls = 0;
+    EXPECT_THROW(readEntryBlocks(o.pack, 1,
+                                 [&](const uint8_t*, size_t) {
+                                     if (++calls == 2) throw GaveUp{};
+                                 }),
+                 GaveUp);
+    EXPECT_EQ(calls, 2);
+    std::string got;
+    EXPECT_EQ(readEntryBlocks(o.pack, 1, [&](const uint8_t* d, size_t n) { got.append(reinterpret_cast<const char*>(d), n); }),
+              PackResult::Ok);
+    EXPECT_TRUE(got == data) << "bytes differ";
+}
