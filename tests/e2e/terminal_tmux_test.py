@@ -51,7 +51,10 @@ def main():
         # TERM=dumb: the prompt is there while the program waits.
         t = shell_pane("terminal", "TERM=dumb", "", PROBE, d)
         screen = t.wait_for("Press keys, q ends:")
-        check("pid" in screen and "EXIT=" not in screen, "dumb: text shown while the program runs")
+        # The typed command line holds "EXIT=" too, wherever bash scrolled it: only a line of
+        # its own says the program ended.
+        ended = any(line.startswith("EXIT=") for line in screen.split("\n"))
+        check("pid" in screen and not ended, "dumb: text shown while the program runs")
         t.keys("x")
         t.wait_for("Press keys, q ends: 120")
         t.keys("q")
