@@ -14,6 +14,7 @@
 
 using namespace doorkit;
 using doorkit::testing::attributesOf;
+using doorkit::testing::dumpWith;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
 using platform::HeadlessMachine;
@@ -318,12 +319,9 @@ TEST(DisplayFile, BothScreens) {
     const std::string art = esc("1;33;44m") + "top\r\n" + esc("0m") + "next\r\n\r\n" + esc("20;70H") + "far";
     chunksOf(m, art, EmulationMode::Ansi, EmulationMode::Ansi, &sent);
     const platform::Screen& s = m.screen();
-    EXPECT_EQ(s.rowText(1), "top");
+    EXPECT_EQ(s.dumpText(), dumpWith({{1, "top"}, {2, "next"}, {20, std::string(69, ' ') + "far"}}));
     EXPECT_EQ(attributesOf(s, 1, 1, 3), "1E 1E 1E");
-    EXPECT_EQ(s.rowText(2), "next");
     EXPECT_EQ(attributesOf(s, 2, 1, 1), "07");
-    EXPECT_EQ(s.rowText(3), "");
-    EXPECT_EQ(s.rowText(20).substr(69), "far");
     EXPECT_EQ(s.cursorX(), 73) << "no line end after the last line";
     EXPECT_EQ(sent, art);
 }
@@ -393,9 +391,12 @@ TEST(DisplayFile, LongLineCutAtASequenceIsDrawnWhole) {
     HeadlessMachine m;
     chunksOf(m, line + "\r\n", EmulationMode::Ansi, EmulationMode::Ansi);
     const platform::Screen& s = m.screen();
-    EXPECT_EQ(s.rowText(3), std::string(68, 'A') + std::string(12, 'B'));
+    // Nothing is shown twice.
+    EXPECT_EQ(s.dumpText(), dumpWith({{1, std::string(80, 'A')},
+                                      {2, std::string(80, 'A')},
+                                      {3, std::string(68, 'A') + std::string(12, 'B')},
+                                      {4, std::string(58, 'B')}}));
     EXPECT_EQ(attributesOf(s, 3, 68, 69), "07 0A");
-    EXPECT_EQ(s.rowText(4), std::string(58, 'B')) << "nothing shown twice";
     EXPECT_EQ(s.cursorX(), 1);
     EXPECT_EQ(s.cursorY(), 5);
 }

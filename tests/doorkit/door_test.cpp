@@ -7,13 +7,16 @@
 
 using namespace doorkit;
 using doorkit::testing::attributesOf;
+using doorkit::testing::dumpWith;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
 using doorkit::testing::runDoorToEnd;
-using doorkit::testing::textRows;
 using platform::HeadlessMachine;
 
 namespace {
+
+// The status line initDoor draws for Ann's local door.
+const std::string kAnnLocalStatus = "   Ann                                          Local Ansi  KP:      TL:";
 
 // One row of the attribute dump, e.g. "r25 0-0:1B 1-11:1E ...".
 std::string attributeRuns(const platform::Screen& s, int row) {
@@ -146,11 +149,10 @@ TEST(StatusLine, GoldenRows) {
             door().showNode = c.showNode;
             door().nodeNumber = 3;
             initDoor(1, c.baud, c.user, c.alt, 3600, c.emulation, 25);
-            EXPECT_EQ(m.screen().rowText(25), c.text);
+            EXPECT_EQ(m.screen().dumpText(), dumpWith({{25, c.text}}));
             EXPECT_EQ(attributeRuns(m.screen(), 25), c.attributes);
             EXPECT_EQ(m.screen().windowTop(), 1);
             EXPECT_EQ(m.screen().windowBottom(), 23);
-            EXPECT_EQ(m.screen().rowText(24), "");
             EXPECT_EQ(door().drawnStatusRow, 25);
         });
     }
@@ -162,7 +164,8 @@ TEST(StatusLine, BannerRowAboveALineOnRow25) {
         door().showBanner = true;
         door().programInfo = "Art viewer";
         initDoor(1, 0, "Ann", "", 60, EmulationMode::Ansi, 25);
-        EXPECT_EQ(m.screen().rowText(24), " qxFossil Driver Unit v1.00  by Tor Halvorsen  Art viewer");
+        EXPECT_EQ(m.screen().dumpText(), dumpWith({{24, " qxFossil Driver Unit v1.00  by Tor Halvorsen  Art viewer"},
+                                                   {25, kAnnLocalStatus}}));
         EXPECT_EQ(attributeRuns(m.screen(), 24), "r24 0-79:1B");
 
         door().kitVersion = "0.00";
@@ -171,11 +174,10 @@ TEST(StatusLine, BannerRowAboveALineOnRow25) {
         writeText("");
         door().statusRow = 25;
         writeText("");
-        EXPECT_EQ(m.screen().rowText(24), " qxFossil Driver Unit  Art viewer");
+        EXPECT_EQ(m.screen().dumpText(), dumpWith({{24, " qxFossil Driver Unit  Art viewer"}, {25, kAnnLocalStatus}}));
         exitDoor();
     });
-    EXPECT_EQ(m.screen().rowText(24), "");
-    EXPECT_EQ(m.screen().rowText(25), "");
+    EXPECT_EQ(m.screen().dumpText(), dumpWith({}));
     EXPECT_EQ(attributeRuns(m.screen(), 24), "r24 0-79:07");
 }
 
@@ -187,7 +189,7 @@ TEST(StatusLine, FirstDrawScrollsTheTextOutOfTheTakenRows) {
         s.write("last");
         ASSERT_EQ(s.cursorY(), 25);
         initDoor(1, 0, "Ann", "", 600, EmulationMode::Ansi, 25);
-        EXPECT_EQ(textRows(s, 1, 24), R"(line 3
+        EXPECT_EQ(s.dumpText(), R"(line 3
 line 4
 line 5
 line 6
@@ -211,6 +213,7 @@ line 23
 line 24
 last
 
+   Ann                                          Local Ansi  KP:      TL:
 )");
         EXPECT_EQ(s.cursorX(), 5);
         EXPECT_EQ(s.cursorY(), 23);
@@ -218,7 +221,7 @@ last
         // The program's text now scrolls inside rows 1 to 23.
         writeLine("!", 2);
         writeText("next");
-        EXPECT_EQ(textRows(s, 1, 24), R"(line 5
+        EXPECT_EQ(s.dumpText(), R"(line 5
 line 6
 line 7
 line 8
@@ -242,8 +245,8 @@ last!
 
 next
 
+   Ann                                          Local Ansi  KP:      TL:
 )");
-        EXPECT_EQ(s.rowText(25).substr(0, 6), "   Ann");
     });
 }
 
@@ -271,10 +274,7 @@ TEST(StatusLine, MovesOrHidesAtTheNextReadinessCheck) {
             // Row 26 keeps the window it had; every other row sets it.
             EXPECT_EQ(s.windowTop(), c.windowTop);
             EXPECT_EQ(s.windowBottom(), c.windowBottom);
-            for (int r = 1; r <= 25; ++r) {
-                SCOPED_TRACE("row " + std::to_string(r));
-                EXPECT_EQ(s.rowText(r).substr(0, 6), r == c.drawnOn ? "   Ann" : "");
-            }
+            EXPECT_EQ(s.dumpText(), c.drawnOn == 0 ? dumpWith({}) : dumpWith({{c.drawnOn, kAnnLocalStatus}}));
             if (c.drawnOn != 25) {
                 EXPECT_EQ(attributeRuns(s, 25), "r25 0-79:07");
             }
@@ -349,8 +349,9 @@ TEST(InitDoor, ALongDriverNameStaysOnTheStatusRow) {
         fakeChannel().driverName = std::string(71, 'd') + "spilled";
         initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 1);
         EXPECT_EQ(door().driverId.size(), 78u);
-        EXPECT_EQ(m.screen().rowText(2), "") << "the row below the status line is left alone";
-        EXPECT_EQ(m.screen().rowText(1).substr(0, 6), "   Ann");
+        EXPECT_EQ(m.screen().dumpText(),
+                  dumpWith({{1, "   Ann                                           2400 Ansi  KP:      TL:"}}))
+            << "the row below the status line is left alone";
     });
 }
 
@@ -409,13 +410,13 @@ TEST(Door, OperationsBeforeInitDoorDoNothing) {
             door().result = ResultCode::Ok;
             op.call();
             EXPECT_EQ(door().result, ResultCode::NotInitialised);
-            EXPECT_EQ(s.rowText(1), "before");
+            EXPECT_EQ(s.dumpText(), dumpWith({{1, "before"}}));
             EXPECT_EQ(s.attribute(), 7);
         }
         EXPECT_EQ(m.keysLeft(), 1u);
         // Only writeLine's text goes through the check: its line ends still reach the screen.
         writeLine("text", 2);
-        EXPECT_EQ(s.rowText(1), "before");
+        EXPECT_EQ(s.dumpText(), dumpWith({{1, "before"}}));
         EXPECT_EQ(s.cursorY(), 3);
         EXPECT_EQ(s.cursorX(), 1);
     });
@@ -446,12 +447,11 @@ TEST(ExitDoor, BlanksTheLineRestoresGreyAndEndsWithTheExitCode) {
         });
         EXPECT_EQ(code, 3);
         EXPECT_TRUE(exitHookRan);
+        EXPECT_EQ(m.screen().dumpText(),
+                  c.blankedRow == 25 ? dumpWith({}) : dumpWith({{25, "kept unless the line was here"}}));
         if (c.blankedRow != 0) {
-            EXPECT_EQ(m.screen().rowText(c.blankedRow), "");
             EXPECT_EQ(attributeRuns(m.screen(), c.blankedRow),
                       "r" + std::to_string(c.blankedRow) + " 0-79:07");
-        } else {
-            EXPECT_EQ(m.screen().rowText(25), "kept unless the line was here");
         }
     }
 }

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,10 +93,13 @@ inline std::string cellsOf(const platform::Screen& s, int row, int first, int la
     return out;
 }
 
-// Rows first..last of the screen's golden dump: each row's text and "\n".
-inline std::string textRows(const platform::Screen& s, int first, int last) {
+// A whole screen's golden dump (as Screen::dumpText gives it) with text on the rows named
+// and every other row blank, so that a check of a few rows also sees text where none belongs.
+inline std::string dumpWith(std::initializer_list<std::pair<int, std::string>> rows) {
+    std::vector<std::string> lines(25);
+    for (const auto& [row, text] : rows) lines.at(size_t(row - 1)) = text;
     std::string out;
-    for (int r = first; r <= last; ++r) out += s.rowText(r) + "\n";
+    for (const auto& line : lines) out += line + "\n";
     return out;
 }
 

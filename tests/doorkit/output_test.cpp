@@ -4,6 +4,7 @@
 #include "door_testing.h"
 
 using namespace doorkit;
+using doorkit::testing::dumpWith;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
 using platform::HeadlessMachine;
@@ -129,7 +130,7 @@ TEST(Output, EachOperationGoesToTheLocalScreenThenToTheCallerInOneSend) {
         writeLine("", 0);
         EXPECT_EQ(fakeChannel().sends, (std::vector<std::string>{"ab\r\n\r\n", "cd", "\x1b[1;31;40m"}));
         EXPECT_EQ(localAtEachSend, (std::vector<std::string>{"ab|", "ab|", "ab|"}));
-        EXPECT_EQ(m.screen().rowText(3), "cd");
+        EXPECT_EQ(m.screen().dumpText(), dumpWith({{1, "ab"}, {3, "cd"}}));
     });
 }
 
@@ -212,8 +213,13 @@ TEST(Output, ClearScreenClearsTheWindowAndTellsTheCaller) {
     struct Case {
         EmulationMode emulation;
         const char* sent;
+        const char* statusLine;
     };
-    const Case cases[] = {{EmulationMode::Plain, "<12>"}, {EmulationMode::Ansi, "\\e[2J\\e[H"}, {EmulationMode::Avatar, "<12>"}};
+    const Case cases[] = {
+        {EmulationMode::Plain, "<12>", "   Ann                                           2400 Mono  KP:      TL:"},
+        {EmulationMode::Ansi, "\\e[2J\\e[H", "   Ann                                           2400 Ansi  KP:      TL:"},
+        {EmulationMode::Avatar, "<12>", "   Ann                                           2400 Avt0  KP:      TL:"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.emulation));
         HeadlessMachine m;
@@ -225,11 +231,11 @@ TEST(Output, ClearScreenClearsTheWindowAndTellsTheCaller) {
             fakeChannel().sent.clear();
             clearScreen();
             EXPECT_EQ(shown(fakeChannel().sent), c.sent);
-            EXPECT_EQ(m.screen().rowText(1), "");
+            // The status line is outside the window.
+            EXPECT_EQ(m.screen().dumpText(), dumpWith({{25, c.statusLine}}));
             EXPECT_EQ(m.screen().cell(80, 23).attr, 0x1E);
             EXPECT_EQ(m.screen().cursorX(), 1);
             EXPECT_EQ(m.screen().cursorY(), 1);
-            EXPECT_EQ(m.screen().rowText(25).substr(0, 6), "   Ann") << "the status line is outside the window";
         });
     }
 }

@@ -9,6 +9,7 @@
 using namespace doorkit;
 using doorkit::testing::attributesOf;
 using doorkit::testing::cellsOf;
+using doorkit::testing::dumpWith;
 using doorkit::testing::fakeChannel;
 using doorkit::testing::runDoorProgram;
 using doorkit::testing::runDoorToEnd;
@@ -58,12 +59,13 @@ TEST(Inactivity, WarningZoneBellsAndTimeout) {
         if (c.endsAtMs != 0) {
             EXPECT_GE(endedAt, c.endsAtMs);
             EXPECT_LT(endedAt, c.endsAtMs + 1000);
-            EXPECT_EQ(m.screen().rowText(2), "* Keyboard inactivity timeout!");
+            // The status line is blanked.
+            EXPECT_EQ(m.screen().dumpText(), dumpWith({{2, "* Keyboard inactivity timeout!"}}));
             EXPECT_EQ(attributesOf(m.screen(), 2, 1, 3), "0C 0C 0C");
-            EXPECT_EQ(m.screen().rowText(25), "") << "status line blanked";
         } else {
             EXPECT_EQ(endedAt, 0u);
-            EXPECT_EQ(m.screen().rowText(2), "");
+            EXPECT_EQ(m.screen().dumpText(),
+                      dumpWith({{25, "   Ann                                          Local Ansi  KP:      TL: 50:00"}}));
         }
     }
 }
@@ -175,8 +177,7 @@ TEST(TimeLimit, EndsWithTheTimeAndTheMessage) {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(fieldAtEnd, c.field);
         EXPECT_EQ(colourAtEnd, "1C");
-        EXPECT_EQ(m.screen().rowText(1), c.hms);
-        EXPECT_EQ(m.screen().rowText(3), "* Daily time limit has been exceeded!");
+        EXPECT_EQ(m.screen().dumpText(), dumpWith({{1, c.hms}, {3, "* Daily time limit has been exceeded!"}}));
         EXPECT_EQ(attributesOf(m.screen(), 3, 1, 1), "0C");
         EXPECT_EQ(fakeChannel().sent, std::string("\x1b[1;31;40m") + c.hms +
                                           "\r\n\r\n* Daily time limit has been exceeded!\r\n");
