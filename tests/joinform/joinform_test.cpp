@@ -27,6 +27,34 @@ std::string everyByte() {
     return s;
 }
 
+// The screen's first rows as the opening question is asked, up to where the answer goes.
+const std::string kOpeningQuestion = R"(LOGO 1
+LOGO 2
+LOGO 3
+LOGO 4
+LOGO 5
+Welcome New Member, This is VELDrA's Automated New-User Application
+generator, written by one of the many members who are
+currently working with VELDrA, we hope to see you as part of the
+VELDrA force soon, thanx.
+
+[DO YOU HAVE AN ANSi FOR THE PACK]:)";
+
+// The screen's first rows once four of the five lines about the caller are typed.
+const std::string kFourLinesAbout = R"(LOGO 1
+LOGO 2
+LOGO 3
+LOGO 4
+LOGO 5
+Heres 5 lines where yah get to tell us a little bit about yourself.
+Put anything that might give you a better chance of getting into
+VELDrA here.
+>one
+>
+>three
+>four
+)";
+
 struct Answers {
     std::string opening = "y";
     std::array<std::string, 10> fields = {"Jo", "Doe", "JD", "1 Main St", "Ontario", "555-1234",
@@ -312,8 +340,9 @@ TEST(Joinform, OpeningAnswerThatIsNotYesEndsTheRun) {
             EXPECT_EQ(s.rowText(12), "[ENTER YOUR FIRST NAME]:");
         } else {
             EXPECT_EQ(r.code, 0);
-            EXPECT_EQ(s.rowText(12), "Please Obtain one of your good ansi's, then re-run this");
-            EXPECT_EQ(s.rowText(13), "Program.");
+            EXPECT_EQ(s.dumpText(), kOpeningQuestion + c.answer +
+                                        "\nPlease Obtain one of your good ansi's, then re-run this\nProgram.\n" +
+                                        std::string(12, '\n'));
             EXPECT_EQ(attrAt(s, 1, 12), 0x01);
             EXPECT_EQ(attrAt(s, 1, 13), 0x01);
         }
@@ -465,17 +494,25 @@ TEST(Joinform, BreakWhileTypingEndsAtOnce) {
     struct BreakCase {
         const char* name;
         std::string keys;
-        int row;
-        std::string rowText;
+        std::string screen;
         std::string left;  // the starting folder afterwards
     };
     std::string all = keysFor(Answers{});
     const BreakCase cases[] = {
-        {"in the opening question", "ye\x03", 11, "[DO YOU HAVE AN ANSi FOR THE PACK]:ye*Break*", "MYART.ANS VELDRA.ANS"},
-        {"in a five-line answer", all.substr(0, all.find("five\r")) + "fi\x03", 13, ">fi*Break*",
+        {"in the opening question", "ye\x03",
+         kOpeningQuestion + "ye*Break*\nHit any key to return to system\n" + std::string(13, '\n'),
          "MYART.ANS VELDRA.ANS"},
-        {"in the archive's name: TEMP is taken back", all.substr(0, all.rfind("APP\r")) + "AP\x03", 16,
-         "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           AP*Break*", "MYART.ANS VELDRA.ANS"},
+        {"in a five-line answer", all.substr(0, all.find("five\r")) + "fi\x03",
+         kFourLinesAbout + ">fi*Break*\nHit any key to return to system\n" + std::string(11, '\n'),
+         "MYART.ANS VELDRA.ANS"},
+        {"in the archive's name: TEMP is taken back", all.substr(0, all.rfind("APP\r")) + "AP\x03",
+         kFourLinesAbout + R"(>five
+Saving Information...
+WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE? ..\MYART.ANS
+WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           AP*Break*
+Hit any key to return to system
+)" + std::string(8, '\n'),
+         "MYART.ANS VELDRA.ANS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,8 +522,7 @@ TEST(Joinform, BreakWhileTypingEndsAtOnce) {
         m.pause(platform::ClosingPauseMs);
         RunResult r = runJoinform(m, "x");
         EXPECT_EQ(r.code, platform::BreakExitStatus);
-        EXPECT_EQ(m.screen().rowText(c.row), c.rowText);
-        EXPECT_EQ(m.screen().rowText(c.row + 1), "Hit any key to return to system");
+        EXPECT_EQ(m.screen().dumpText(), c.screen);
         fs::current_path(start.dir.root);
         EXPECT_EQ(ScratchDir::tree(), c.left);
     }
@@ -534,9 +570,11 @@ TEST(Joinform, ApplicationFileThatCannotBeWrittenIsFatal) {
         r = runJoinform(m, "x");
     }
     EXPECT_EQ(r.code, platform::FatalExitStatus);
-    EXPECT_EQ(m.screen().rowText(14), "Saving Information...");
-    EXPECT_EQ(m.screen().rowText(15), "Disk full in module JOINFORM at writing VELDRA.APP");
-    EXPECT_EQ(m.screen().rowText(16), "Hit any key to return to system");
+    EXPECT_EQ(m.screen().dumpText(), kFourLinesAbout + R"(>five
+Saving Information...
+Disk full in module JOINFORM at writing VELDRA.APP
+Hit any key to return to system
+)" + std::string(9, '\n'));
     fs::current_path(start.dir.root);
     // Nothing is cleaned up: the work folder stays with what was written of the file.
     EXPECT_EQ(ScratchDir::list(), "MYART.ANS TEMP/ VELDRA.ANS");

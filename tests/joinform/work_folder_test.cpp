@@ -29,6 +29,29 @@ std::string keysFor(const std::string& include, const std::string& zip) {
     return "y\rJo\rDoe\r\r\r\r\r\r\r\r\rq\r\r\r\r\r" + include + "\r" + zip + "\r";
 }
 
+// The screen's first rows once the answers of keysFor are typed and the application is saved.
+const std::string kSaved = R"(LOGO 1
+LOGO 2
+LOGO 3
+LOGO 4
+LOGO 5
+Heres 5 lines where yah get to tell us a little bit about yourself.
+Put anything that might give you a better chance of getting into
+VELDrA here.
+>
+>
+>
+>
+>
+Saving Information...
+)";
+
+// kSaved and the next rows, up to the sample's copy, for a run of keysFor("..\\MYART.ANS", zip).
+std::string savedAndCopied(const std::string& zip) {
+    return kSaved + "WHERE IS THE ANSi/Gif/Program/MOD YOU WISH TO INCLUDE? ..\\MYART.ANS\n" +
+           "WHAT WILL YOU CALL THE APPLICATION ZIP NAME?           " + zip + "\n        1 file(s) copied\n";
+}
+
 // The scratch folder holds the starting folder "start" (the logo, a sample, a subfolder
 // ART with art of its own) and, beside it, OUTSIDE.TXT: the parent must stay as it was.
 struct Layout {
@@ -103,8 +126,10 @@ TEST(JoinformWorkFolder, ATempMadeWhileTheQuestionsAreAskedIsNotUsedEither) {
         ScratchDir::write("TEMP/KEEP.TXT", "keep");
     };
     EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", "APP")), 1);
-    EXPECT_EQ(m.screen().rowText(14), "Saving Information...");
-    EXPECT_EQ(m.screen().rowText(15), "There is a TEMP here already. JOINFORM works in a TEMP of its own and never");
+    EXPECT_EQ(m.screen().dumpText(),
+              kSaved + R"(There is a TEMP here already. JOINFORM works in a TEMP of its own and never
+touches yours: move or rename it, then re-run this Program.
+)" + std::string(9, '\n'));
     EXPECT_EQ(fs::current_path(), layout.start);
     EXPECT_EQ(ScratchDir::tree(), "ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/KEEP.TXT VELDRA.ANS");
 }
@@ -210,8 +235,9 @@ TEST(JoinformWorkFolder, TheArchiveIsMadeInTheStartingFolderOnly) {
         std::string parentBefore = layout.parent();
         HeadlessMachine m;
         EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", c.zip)), 1);
-        EXPECT_EQ(m.screen().rowText(18), "A ZIP can only be made in this folder: " + c.zip);
-        EXPECT_EQ(m.screen().rowText(19), "No archive was made: your application is kept in TEMP\\VELDRA.APP.");
+        EXPECT_EQ(m.screen().dumpText(),
+                  savedAndCopied(c.zip) + "A ZIP can only be made in this folder: " + c.zip +
+                      "\nNo archive was made: your application is kept in TEMP\\VELDRA.APP.\n" + std::string(6, '\n'));
         EXPECT_EQ(layout.parent(), parentBefore);
         EXPECT_EQ(ScratchDir::read(layout.dir.root / "OUTSIDE.TXT"), "outside");
         fs::current_path(layout.start);
@@ -247,8 +273,11 @@ TEST(JoinformWorkFolder, FilesOthersPutIntoTempAreNotEmptied) {
     m.when = "TEMP";
     m.act = [] { ScratchDir::write("THEIRS.TXT", "theirs"); };
     EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", "APP")), 0);
-    EXPECT_EQ(m.screen().rowText(18), "TEMP holds files JOINFORM did not put there: it is left as it is.");
-    EXPECT_EQ(m.screen().rowText(19), "Done.");
+    EXPECT_EQ(m.screen().dumpText(),
+              savedAndCopied("APP") + R"(TEMP holds files JOINFORM did not put there: it is left as it is.
+Done.
+Now Send APP to any VELDrA Site, and We'll look over it!
+)" + std::string(5, '\n'));
     EXPECT_EQ(fs::current_path(), layout.start);
     EXPECT_EQ(ScratchDir::tree(),
               "APP.ZIP ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/MYART.ANS TEMP/THEIRS.TXT TEMP/VELDRA.APP VELDRA.ANS");
