@@ -10,14 +10,6 @@ namespace {
 
 bool leavesTheTop(const Screen& s) { return s.windowTop() == 1 && s.windowLeft() == 1 && s.windowRight() == Screen::Cols; }
 
-uint8_t plainChar(uint8_t ch) { return ch == 0 || ch == 255 ? ' ' : ch; }
-
-int textEnd(const Cell* cells) {
-    int end = Screen::Cols;
-    while (end > 0 && blankText(cells[end - 1])) --end;
-    return end;
-}
-
 // Glyphs, not bytes: what a rub-out or a blank-out has to cover.
 size_t glyphCount(const std::string& text, size_t from) {
     size_t n = 0;

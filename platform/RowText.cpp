@@ -6,17 +6,16 @@ namespace platform {
 
 std::string plainText(const Cell* cells, int count) {
     std::string text;
-    for (int col = 1; col <= count; ++col) {
-        uint8_t ch = cells[col - 1].ch;
-        text += cp437ToUtf8(ch == 0 || ch == 255 ? uint8_t(' ') : ch);
-    }
+    for (int col = 0; col < count; ++col) text += cp437ToUtf8(plainChar(cells[col].ch));
     return text;
 }
 
-std::string plainLine(const Cell* cells) {
+int textEnd(const Cell* cells) {
     int end = Screen::Cols;
     while (end > 0 && blankText(cells[end - 1])) --end;
-    return plainText(cells, end);
+    return end;
 }
+
+std::string plainLine(const Cell* cells) { return plainText(cells, textEnd(cells)); }
 
 }  // namespace platform

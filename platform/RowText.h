@@ -8,7 +8,10 @@
 
 namespace platform {
 
-constexpr bool blankText(Cell c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
+constexpr uint8_t plainChar(uint8_t ch) { return ch == 0 || ch == 255 ? ' ' : ch; }
+constexpr bool blankText(Cell c) { return plainChar(c.ch) == ' '; }
+// The columns up to the row's last non-blank cell.
+int textEnd(const Cell* cells);
 // The first count cells.
 std::string plainText(const Cell* cells, int count);
 // A whole row, trailing blanks trimmed.

@@ -4,6 +4,7 @@
 
 #include "Cp437.h"
 #include "PcColours.h"
+#include "RowText.h"
 
 namespace platform {
 
@@ -26,7 +27,7 @@ void rgb(std::string& out, const char* lead, int colour) {
 
 // A space with a black background shows nothing, whatever its foreground.
 bool blankCell(Cell c) {
-    return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && backgroundOf(c.attr) == 0 && !blinkOf(c.attr);
+    return blankText(c) && backgroundOf(c.attr) == 0 && !blinkOf(c.attr);
 }
 
 // Every CP437 glyph as UTF-8, made once: the presenter sends one for every cell.
