@@ -101,11 +101,13 @@ def expected_menu(names):
     return lines
 
 
-# A caller's terminal of the BBS kind for the raw-byte ways in: keys go out as typed, and
-# what comes back is read as CP437, so the pane shows the glyphs as such a terminal would.
-CP437_CALLER = r"""
-import os, select, socket, sys, termios, tty
-port, listen = int(sys.argv[1]), sys.argv[2] == "listen"
+# A caller's client for the raw-byte ways in: port, connect or listen, then how the pane reads
+# what comes back: cp437 (as a terminal of the BBS kind shows the glyphs) or utf8 (as it comes),
+# and optionally a file that keeps the whole stream for a look at it.
+CALLER = r"""
+import os, select, socket, sys, tty
+port, listen, cp437 = int(sys.argv[1]), sys.argv[2] == "listen", sys.argv[3] == "cp437"
+heard = open(sys.argv[4], "wb", buffering=0) if len(sys.argv) > 4 else None
 if listen:
     server = socket.socket()
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -123,8 +125,17 @@ while True:
         data = conn.recv(4096)
         if not data:
             break
-        os.write(1, data.decode("cp437").encode("utf-8"))
+        if heard:
+            heard.write(data)
+        os.write(1, data.decode("cp437").encode("utf-8") if cp437 else data)
 """
+
+
+def write_caller(work):
+    path = os.path.join(work, "caller.py")
+    with open(path, "w") as f:
+        f.write(CALLER)
+    return path
 
 
 def read(path):
@@ -183,9 +194,7 @@ def board_caller(work, how, rows=25):
     calls), stdio (the caller on the door's standard input and output, raw bytes) or connect
     (the door connects back to the board's port). rows: the operator's terminal."""
     port = free_port()
-    caller_script = os.path.join(work, "caller.py")
-    with open(caller_script, "w") as f:
-        f.write(CP437_CALLER)
+    caller_script = write_caller(work)
     door = "%s %s" % (quote(ANSIDOOR), quote(drop_file(work, 2, 3 if how == "telnet" else -1)))
     if how == "connect":
         door += " %d" % port
@@ -198,8 +207,8 @@ def board_caller(work, how, rows=25):
     }[how]
     caller = {
         "telnet": "telnet 127.0.0.1 %d" % port,
-        "stdio": "python3 %s %d connect" % (quote(caller_script), port),
-        "connect": "python3 %s %d listen" % (quote(caller_script), port),
+        "stdio": "python3 %s %d connect cp437" % (quote(caller_script), port),
+        "connect": "python3 %s %d listen cp437" % (quote(caller_script), port),
     }[how]
     forget_last_run(work)
     door_command = "stty -g >%s/before; %s; %s; sleep 60" % (work, board, save_after(work))
@@ -286,9 +295,7 @@ DROP_FILES = {
 def board_formats(work):
     """Each drop file on stdio: the welcome, the menu, a screen and "-", which ends the door
     with exit code 0."""
-    caller_script = os.path.join(work, "caller.py")
-    with open(caller_script, "w") as f:
-        f.write(CP437_CALLER)
+    caller_script = write_caller(work)
     for name, lines in DROP_FILES.items():
         folder = os.path.join(work, name.replace(".", "-"))
         os.makedirs(folder, exist_ok=True)
@@ -301,7 +308,7 @@ def board_formats(work):
             port, quote("%s %s; echo $? >%s/code" % (quote(ANSIDOOR), quote(path), work)))
         with Pane("ansidoor", xterm(board + "; sleep 60"), SCREENS) as door:
             check(wait_until(lambda: listening(port)), "%s: the board listens" % name)
-            with Pane("ansidoor", xterm("python3 %s %d connect; sleep 60" % (quote(caller_script), port)),
+            with Pane("ansidoor", xterm("python3 %s %d connect cp437; sleep 60" % (quote(caller_script), port)),
                       SCREENS) as caller:
                 caller.wait_for("Enter To Continue:")
                 caller.keys("Enter")
@@ -316,33 +323,11 @@ def board_formats(work):
                       "%s: \"-\" ends the door with exit code 0, not %r" % (name, read(work + "/code")))
 
 
-# A caller's client on a UTF-8 terminal: the door's bytes go to the terminal as they come,
-# and into a file, for a look at the whole stream.
-UTF8_CALLER = r"""
-import os, select, socket, sys, tty
-conn = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
-heard = open(sys.argv[2], "wb", buffering=0)
-tty.setraw(0)
-while True:
-    ready = select.select([0, conn], [], [])[0]
-    if 0 in ready:
-        conn.sendall(os.read(0, 1024))
-    if conn in ready:
-        data = conn.recv(4096)
-        if not data:
-            break
-        heard.write(data)
-        os.write(1, data)
-"""
-
-
 def utf8_callers(work):
     """With --utf8 the callers of a UTF-8 terminal see the blocks: a socket client through
     a board on stdio (and the whole stream is valid UTF-8), and a telnet client on an
     inherited socket."""
-    script = os.path.join(work, "utf8_caller.py")
-    with open(script, "w") as f:
-        f.write(UTF8_CALLER)
+    script = write_caller(work)
     heard_path = os.path.join(work, "heard")
     for how in ("stdio", "telnet"):
         where = "--utf8 %s" % how
@@ -351,7 +336,7 @@ def utf8_callers(work):
         door = "%s --utf8 %s" % (quote(ANSIDOOR), quote(drop_file(work, 2, 3 if how == "telnet" else -1)))
         board = "socat TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr SYSTEM:%s%s" % (
             port, quote(door + "; echo $? >%s/code" % work), ",fdin=3,fdout=3" if how == "telnet" else "")
-        client = ("python3 %s %d %s" % (quote(script), port, quote(heard_path)) if how == "stdio"
+        client = ("python3 %s %d connect utf8 %s" % (quote(script), port, quote(heard_path)) if how == "stdio"
                   else "telnet 127.0.0.1 %d" % port)
         with Pane("ansidoor", xterm(board + "; sleep 60"), SCREENS) as door_pane:
             check(wait_until(lambda: listening(port)), "%s: the board listens" % where)
