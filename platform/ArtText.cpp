@@ -40,4 +40,15 @@ void typeArtText(AnsiConsole& console, std::string_view text, bool converted) {
     console.write(text);
 }
 
+bool typeArtFile(int fd, AnsiConsole& console, std::optional<bool> converted) {
+    if (!converted) {
+        ArtText art;
+        converted = measureArtText(fd, art) && art.converted;
+    }
+    return readToCtrlZ(fd, [&](std::string_view text) {
+        typeArtText(console, text, *converted);
+        return true;
+    });
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -24,5 +25,9 @@ bool measureArtText(int fd, ArtText& text);
 class AnsiConsole;
 // A piece of the text through the console, each LF of converted art as CR LF.
 void typeArtText(AnsiConsole& console, std::string_view text, bool converted);
+// The file fd's text through the console from where it stands, its line ends as converted
+// says, or by the rule when not given (a file that cannot be measured keeps the DOS rule;
+// reading it then says why). False with errno set when it cannot be read.
+bool typeArtFile(int fd, AnsiConsole& console, std::optional<bool> converted = std::nullopt);
 
 }  // namespace platform

@@ -459,14 +459,8 @@ bool takeNulRedirect(std::string_view& s) {
 bool typeFile(std::string_view dosName, AnsiConsole& console) {
     int fd = openDos(dosName, O_RDONLY);
     if (fd < 0) return false;
-    // Converted art would come out as a staircase; a file that cannot be measured keeps
-    // the DOS rule, and reading it then says why.
-    ArtText art;
-    bool converted = measureArtText(fd, art) && art.converted;
-    bool ok = readToCtrlZ(fd, [&](std::string_view text) {
-        typeArtText(console, text, converted);
-        return true;
-    });
+    // Converted art would otherwise come out as a staircase.
+    bool ok = typeArtFile(fd, console);
     int err = errno;
     close(fd);
     errno = err;

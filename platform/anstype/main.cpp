@@ -52,19 +52,14 @@ struct Options {
 bool typeArt(const std::string& name, const Options& options, platform::Machine& machine) {
     int fd = platform::openDos(name, O_RDONLY);
     if (fd < 0) return false;
-    platform::ArtText text;
-    // A file that cannot be measured keeps the DOS rule; reading it then says why.
-    bool unixEnds = options.ends == LineEnds::Unix ||
-                    (options.ends == LineEnds::Guess && platform::measureArtText(fd, text) && text.converted);
     bool ice = options.ice ? *options.ice : [&] {
         auto sauce = platform::readSauce(fd);
         return sauce && sauce->iceColours();
     }();
     machine.screen().setBrightBackgrounds(ice);
-    bool ok = platform::readToCtrlZ(fd, [&](std::string_view bytes) {
-        platform::typeArtText(machine.console(), bytes, unixEnds);
-        return true;
-    });
+    std::optional<bool> unixEnds;
+    if (options.ends != LineEnds::Guess) unixEnds = options.ends == LineEnds::Unix;
+    bool ok = platform::typeArtFile(fd, machine.console(), unixEnds);
     int err = errno;
     close(fd);
     errno = err;
