@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -330,24 +329,6 @@ void knowOriginal(const FileId& id) {
 // The working file no longer stands under its name as this run's (renamed into place).
 void workFileGone() { interruptSide.workOurs.store(false); }
 
-// Ending signals wait while a new working file is made and noted as the run's own, so that
-// none is left behind unnoted.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
-        sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t before_;
-};
-
 // A new working file, never one that is there (a user's file of that name is theirs) and
 // never through a link. What it holds takes the file's name, so it takes the file's
 // permissions too (a private file stays private), writable by its owner until it is
@@ -355,7 +336,7 @@ private:
 int createWorkFile(std::string_view position, const FileId& file) {
     int fd, err;
     {
-        SignalsHeld held;
+        platform::EndingSignalsHeld held;  // made and noted as the run's own in one step
         fd = platform::openDos(WorkFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
         err = errno;
         struct stat st{};
