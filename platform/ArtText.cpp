@@ -28,6 +28,22 @@ bool measureArtText(int fd, ArtText& text) {
     return ::lseek(fd, start, SEEK_SET) == start;
 }
 
+bool isConvertedArt(int fd, bool& converted) {
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0) return false;
+    char block[64 * 1024];
+    for (;;) {
+        ssize_t n = ::pread(fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        ArtText text = measureArtText(std::string_view(block, static_cast<size_t>(n)));
+        // Art with CRs shows one in its first line, so the look rarely goes further.
+        converted = text.converted;
+        if (n == 0 || !converted || text.length < static_cast<uint64_t>(n)) return true;
+        at += n;
+    }
+}
+
 void typeArtText(AnsiConsole& console, std::string_view text, bool converted) {
     if (!converted) {
         console.write(text);
@@ -42,8 +58,8 @@ void typeArtText(AnsiConsole& console, std::string_view text, bool converted) {
 
 bool typeArtFile(int fd, AnsiConsole& console, std::optional<bool> converted) {
     if (!converted) {
-        ArtText art;
-        converted = measureArtText(fd, art) && art.converted;
+        bool unixEnds = false;
+        converted = isConvertedArt(fd, unixEnds) && unixEnds;
     }
     return readToCtrlZ(fd, [&](std::string_view text) {
         typeArtText(console, text, *converted);

@@ -21,6 +21,10 @@ ArtText measureArtText(std::string_view bytes);
 // The rule on the file fd from where it stands; reads it to the text's end and goes back
 // there. False with errno set when it cannot read it or go back.
 bool measureArtText(int fd, ArtText& text);
+// Only whether the file fd, from where it stands, is converted art: the look stops at its
+// first CR or Ctrl-Z, and fd's position is left as it was. False with errno set when it
+// cannot be read.
+bool isConvertedArt(int fd, bool& converted);
 
 class AnsiConsole;
 // A piece of the text through the console, each LF of converted art as CR LF.

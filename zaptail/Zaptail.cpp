@@ -392,20 +392,11 @@ long copyLines(LineReader& in, LineWriter& out, long count) {
     return copied;
 }
 
-// Whether the file is converted art, by the platform's rule: no CR before its first
-// Ctrl-Z. Art with CRs shows one in its first line, so the look stops there.
+// Whether the file is converted art, by the platform's rule.
 bool convertedArt(int fd, std::string_view position) {
-    char block[64 * 1024];
-    for (off_t at = 0;;) {
-        ssize_t n = ::pread(fd, block, sizeof block, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fatalErrno(errno, position);
-        if (n == 0) return true;
-        platform::ArtText text = platform::measureArtText(std::string_view(block, static_cast<size_t>(n)));
-        if (!text.converted) return false;
-        if (text.length < static_cast<uint64_t>(n)) return true;  // its Ctrl-Z
-        at += n;
-    }
+    bool converted = false;
+    if (!platform::isConvertedArt(fd, converted)) fatalErrno(errno, position);
+    return converted;
 }
 
 // The trailer with the record's file size set to the text's, and its line count to the

@@ -43,6 +43,15 @@ TEST(ArtText, TextEndsAtTheFirstCtrlZAndHasUnixLineEndsWithoutACr) {
         ::close(fd);
         EXPECT_EQ(f.length, c.length);
         EXPECT_EQ(f.converted, c.converted);
+
+        // Only the question, which stops at the first CR or Ctrl-Z.
+        fd = ::open("A.ANS", O_RDONLY);
+        ASSERT_EQ(::lseek(fd, 2, SEEK_SET), 2);
+        bool converted = !c.converted;
+        EXPECT_TRUE(isConvertedArt(fd, converted));
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 2);
+        ::close(fd);
+        EXPECT_EQ(converted, c.converted);
     }
 }
 
@@ -51,6 +60,9 @@ TEST(ArtText, AFileThatCannotBeReadSaysSo) {
     ASSERT_EQ(::pipe(fds), 0);
     ArtText t;
     EXPECT_FALSE(measureArtText(fds[0], t));  // a pipe cannot go back
+    EXPECT_EQ(errno, ESPIPE);
+    bool converted = false;
+    EXPECT_FALSE(isConvertedArt(fds[0], converted));
     EXPECT_EQ(errno, ESPIPE);
     ::close(fds[0]);
     ::close(fds[1]);
