@@ -1,5 +1,5 @@
 add_executable(platform_bench ${CMAKE_CURRENT_LIST_DIR}/platform_terminal.cpp)
-target_link_libraries(platform_bench PRIVATE platform benchmark::benchmark util)
+target_link_libraries(platform_bench PRIVATE dos benchmark::benchmark util)
 target_compile_definitions(platform_bench PRIVATE KIT_SHARED_DIR="${KIT_SHARED_DIR}"
                                                   ANSTYPE_BIN="$<TARGET_FILE:anstype>"
                                                   KIT_BIN_DIR="${CMAKE_BINARY_DIR}/bin"

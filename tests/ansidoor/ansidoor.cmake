@@ -2,5 +2,5 @@
 # can be played too.
 kit_test(ansidoor_test ansidoor
   SOURCES ansidoor_test.cpp
-  LIBS ansidoorlib)
+  LIBS ansidoorlib testsupport_door)
 target_include_directories(ansidoor_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/doorkit)

@@ -1,3 +1,3 @@
 kit_test(doorkit_ansitext_test doorkit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ansitext_test.cpp
-  LIBS doorkit)
+  LIBS testsupport_door)

@@ -2,7 +2,7 @@
 # interpreters (over the whole kit on the headless machine) and the drop-file reader.
 foreach(kind ansi avatar)
   kit_fuzz(doorkit_${kind}_fuzz LABEL doorkit
-    SOURCES ${kind}_fuzz.cpp LIBS doorkit
+    SOURCES ${kind}_fuzz.cpp LIBS testsupport_door
     SEEDS ${CMAKE_SOURCE_DIR}/examples/screens ${KIT_SHARED_DIR}/art/Members01.avt
           ${KIT_SHARED_DIR}/art/wild1.avt ${KIT_SHARED_DIR}/art/MB4K.ans
           ${KIT_SHARED_DIR}/art/LO-LES4.ANS

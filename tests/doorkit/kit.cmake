@@ -5,4 +5,4 @@ kit_test(doorkit_kit_test doorkit
           ${CMAKE_CURRENT_LIST_DIR}/output_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/timers_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/caller_test.cpp
-  LIBS doorkit)
+  LIBS testsupport_door)

@@ -1,4 +1,4 @@
-kit_test(doorkit_link_test doorkit SOURCES link_socket_test.cpp link_pty_test.cpp telnet_test.cpp link_door_test.cpp LIBS doorkit util)
+kit_test(doorkit_link_test doorkit SOURCES link_socket_test.cpp link_pty_test.cpp telnet_test.cpp link_door_test.cpp LIBS testsupport_door util)
 
 kit_fuzz(doorkit_telnet_fuzz LABEL doorkit
   SOURCES telnet_fuzz.cpp LIBS doorkit

@@ -1,6 +1,6 @@
 # The host terminal in a real one: a probe program run inside tmux.
 add_executable(platform_probe ${CMAKE_CURRENT_LIST_DIR}/platform_probe.cpp)
-target_link_libraries(platform_probe PRIVATE platform)
+target_link_libraries(platform_probe PRIVATE machine)
 set_target_properties(platform_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 kit_tmux_test(platform_tmux_e2e platform 120 platform_tmux_test.py $<TARGET_FILE:platform_probe>)
 # Terminals as users have them: 80x24, TERM=dumb, a raw mode left behind.

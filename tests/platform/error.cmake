@@ -1,1 +1,1 @@
-kit_test(platform_error_report_test platform SOURCES error_report_test.cpp LIBS platform)
+kit_test(platform_error_report_test platform SOURCES error_report_test.cpp LIBS testsupport)

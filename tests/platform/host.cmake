@@ -1,1 +1,1 @@
-kit_test(platform_host_test platform SOURCES host_test.cpp LIBS platform util)
+kit_test(platform_host_test platform SOURCES host_test.cpp LIBS dos util)

@@ -1,1 +1,1 @@
-kit_test(platform_screen_test platform SOURCES screen_test.cpp LIBS platform)
+kit_test(platform_screen_test platform SOURCES screen_test.cpp LIBS screen)
