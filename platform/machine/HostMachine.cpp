@@ -130,9 +130,9 @@ bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, pref
 
 HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const char* noColor) {
     HostTerminalInfo info;
-    bool noTerm = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    info.dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
     bool colourlessVt = term != nullptr && (startsWith(term, "vt1") || startsWith(term, "vt2"));
-    info.colour = !noTerm && !colourlessVt && !(noColor != nullptr && *noColor != '\0');
+    info.colour = !info.dumb && !colourlessVt && !(noColor != nullptr && *noColor != '\0');
     if (!info.colour) {
         info.setup.colours = ColourDepth::Mono;
     } else if (colorTerm != nullptr &&
@@ -154,8 +154,7 @@ HostMachine::HostMachine()
     colour_ = info.colour;
     terminalSize(info.setup.cols, info.setup.rows);
     // A dumb terminal cannot place the cursor: it gets plain text as it is written.
-    const char* term = std::getenv("TERM");
-    bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    bool dumb = info.dumb;
     plainText_ = !outputTty_ || dumb;
     if (!outputTty_)
         presenter_ = std::make_unique<TextTranscript>();

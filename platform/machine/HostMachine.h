@@ -15,6 +15,7 @@ namespace platform {
 
 // How the host terminal looks from the environment: kept apart so it can be tested.
 struct HostTerminalInfo {
+    bool dumb = false;  // cannot place the cursor
     bool colour = true;
     TerminalSetup setup;
 };
