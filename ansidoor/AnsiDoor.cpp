@@ -1,10 +1,14 @@
 #include "AnsiDoor.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <set>
 
 #include "Ascii.h"
 #include "Cp437.h"
 #include "DosFiles.h"
+#include "HostFiles.h"
 #include "Link.h"
 
 namespace ansidoor {
@@ -122,6 +126,10 @@ std::vector<MenuEntry> collectFiles() {
     // Boards link art in from elsewhere: a link to an .ANS file is listed as the file.
     for (const platform::FoundFile& f : platform::findFiles("*.ANS", platform::Links::ToMatches)) {
         if (files.size() == MaxEntries) break;
+        // A screen that cannot be read would show both sides a blank screen.
+        int fd = platform::openRegular(f.path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::close(fd);
         std::string cp437 = cp437Name(f.name);
         files.push_back({char('A' + files.size()), cutName(cp437), f.path});
         cut.push_back(cp437.size() > NameWidth);

@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
         }
         opening.onBoard = true;
         // Before anything of ours opens a descriptor that could take the board's number.
-        opening.channel = doorkit::dropFileChannel(opening.drop, port);
+        if (!doorkit::dropFileChannel(opening.drop, port, opening.channel, error)) {
+            std::fprintf(stderr, "ansidoor: drop file %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
     }
     return platform::runMain([&] { return doorkit::runDoor([&]() -> int { ansidoor::ansiDoor(opening); }); });
 }

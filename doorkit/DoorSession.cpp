@@ -24,6 +24,9 @@ void initDoor(int32_t comPort, int32_t baudRate, std::string_view userName, std:
     d.initialised = true;
 
     if (d.baudRate != 0) {
+        // A caller on our standard input and output is on the terminal itself: the local
+        // screen is kept in memory from before its first byte, or the caller would get it.
+        if (linkOnLocalTerminal(d.comPort)) platform::machine().detachLocalTerminal();
         drawStatusLine();
         if (d.statusRow != 0)
             putText(1, d.statusRow, padRight(" Initializing Fossil Communications Driver... ", 80), d.statusColour);

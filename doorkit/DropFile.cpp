@@ -187,8 +187,10 @@ bool parseDorInfo(Reader& in, DropFile& d) {
     d.realName = std::string(first) + (first.empty() || last.empty() ? "" : " ") + std::string(last);
     d.alias = d.realName;
     int32_t value = 0;
-    if (!number(in[10], 0, 2, value)) return in.bad(10, "is not 0 (ASCII), 1 (ANSI) or 2 (AVATAR)");
-    d.emulation = value == 0 ? EmulationMode::Plain : value == 2 ? EmulationMode::Avatar : EmulationMode::Ansi;
+    // Boards write 1 or 2 for ANSI alike (some mean AVATAR by 2, and an AVATAR terminal
+    // takes ANSI too, but an ANSI terminal breaks on AVATAR): only DOOR32.SYS names AVATAR.
+    if (!number(in[10], 0, 2, value)) return in.bad(10, "is not 0 (ASCII), 1 or 2 (ANSI)");
+    d.emulation = value == 0 ? EmulationMode::Plain : EmulationMode::Ansi;
     if (!number(in[12], 0, INT32_MAX, d.minutesLeft)) return in.bad(12, "is not a count of minutes");
     return true;
 }
@@ -278,13 +280,39 @@ bool readDropFile(const std::string& path, DropFile& drop, std::string& error) {
     return true;
 }
 
-std::string dropFileChannel(const DropFile& drop, int connectPort) {
-    if (connectPort > 0) return "connect:" + std::to_string(connectPort);
-    if (drop.commType == CommType::Local) return "";
+namespace {
+
+std::string_view kindOf(unsigned mode) {
+    return S_ISFIFO(mode) ? "a pipe" : S_ISREG(mode) ? "a file" : S_ISDIR(mode) ? "a folder"
+         : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "something else";
+}
+
+}  // namespace
+
+bool dropFileChannel(const DropFile& drop, int connectPort, std::string& channel, std::string& error) {
+    channel.clear();
+    if (connectPort > 0) {
+        channel = "connect:" + std::to_string(connectPort);
+        return true;
+    }
+    if (drop.commType == CommType::Local) return true;
     int fd = drop.handle;
     // A terminal on our own standard descriptors is the board's pty: the caller is on stdio.
-    if (fd < 0 || ::fcntl(fd, F_GETFD) == -1 || (fd <= 2 && ::isatty(fd))) return "stdio";
-    return (drop.commType == CommType::Telnet ? "telnet:" : "socket:") + std::to_string(fd);
+    if (fd < 0 || ::fcntl(fd, F_GETFD) == -1 || (fd <= 2 && ::isatty(fd))) {
+        channel = "stdio";
+        return true;
+    }
+    // Telnet on a pipe or a file would talk to nobody until the inactivity limit; a serial
+    // line's descriptor may also be its terminal.
+    struct stat info{};
+    bool line = drop.commType == CommType::Serial && ::isatty(fd);
+    if (::fstat(fd, &info) == 0 && !S_ISSOCK(info.st_mode) && !line) {
+        error = "line 2 (comm handle): descriptor " + std::to_string(fd) + " is " + std::string(kindOf(info.st_mode)) +
+                ", not a socket";
+        return false;
+    }
+    channel = (drop.commType == CommType::Telnet ? "telnet:" : "socket:") + std::to_string(fd);
+    return true;
 }
 
 void initDoorFromDropFile(const DropFile& drop, const std::string& channel, uint8_t statusRow) {

@@ -47,13 +47,14 @@ bool parseDropFile(std::string_view text, DropFormat format, DropFile& drop, std
 bool readDropFile(const std::string& path, DropFile& drop, std::string& error);
 
 // The channel setting for the caller: connect:PORT when the board gave a port to connect
-// back to; telnet:N (serial: socket:N) for an open descriptor N; stdio when the board put
-// the caller on our standard input and output (a handle of -1, one that is not open, or a
-// terminal on 0 to 2); empty for a local caller.
-
+// back to; telnet:N (serial: socket:N) for an open socket N (serial: or terminal); stdio
+// when the board put the caller on our standard input and output (a handle of -1, one
+// that is not open, or a terminal on 0 to 2); empty for a local caller. False, with a
+// message naming the line, for an open handle that is no socket (a pipe, a file).
+//
 // Ask it first thing, before the program opens descriptors of its own that could take
 // the number of one the board meant but did not leave open.
-std::string dropFileChannel(const DropFile& drop, int connectPort = 0);
+bool dropFileChannel(const DropFile& drop, int connectPort, std::string& channel, std::string& error);
 
 // initDoor for the drop file's caller on its port: that channel as the port's default (an
 // explicit DOOR_COM<port> still wins), the names, the time left, the emulation and the node.

@@ -189,4 +189,6 @@ int linkWaitFd() { return linkChannel().waitFd(); }
 
 const std::string& linkError() { return linkChannel().error(); }
 
+bool linkOnLocalTerminal(int comPort) { return linkChannel().onLocalTerminal(comPort); }
+
 }  // namespace doorkit

@@ -44,6 +44,8 @@ LinkStatus linkStatus();
 void closeLink();
 int linkWaitFd();
 const std::string& linkError();
+// Whether the caller on port comPort is on our own standard input and output.
+bool linkOnLocalTerminal(int comPort);
 
 // How far the door may run ahead of a caller who reads slowly.
 constexpr size_t OutputAhead = 4096;

@@ -37,6 +37,9 @@ public:
     virtual int waitFd() = 0;
     // Why the last open found no channel; empty after a successful open.
     virtual const std::string& error() = 0;
+    // Whether port comPort's channel is our own standard input and output, where the
+    // local terminal is the caller's: asked before anything is drawn for the operator.
+    virtual bool onLocalTerminal(int /*comPort*/) { return false; }
 };
 
 }  // namespace doorkit

@@ -118,18 +118,8 @@ public:
         if (at_.channel != Channel::None) release();
         hangupSignalled = 0;
         lastError_.clear();
-        std::string name = "DOOR_COM" + std::to_string(comPort);
-        const char* env = std::getenv(name.c_str());
         std::string value, shownAs;
-        if (env) {
-            value = env;
-            shownAs = name + "=" + value;
-        } else if (auto d = defaults_.find(comPort); d != defaults_.end()) {
-            value = d->second;
-            shownAs = "COM" + std::to_string(comPort) + " default " + value;
-        } else {
-            return fail(name, "not set");
-        }
+        if (!setting(comPort, value, shownAs)) return fail(shownAs, "not set");
         std::string id;
         if (!attach(shownAs, value, id)) {
             at_ = Attachment{};
@@ -196,6 +186,15 @@ public:
 
     const std::string& error() override { return lastError_; }
 
+    bool onLocalTerminal(int comPort) override {
+        std::string value, shownAs;
+        if (!setting(comPort, value, shownAs)) return false;
+        if (value == "stdio") return true;
+        int fd = -1;
+        bool handedOver = value.rfind("socket:", 0) == 0 || value.rfind("telnet:", 0) == 0;
+        return handedOver && parseDescriptor(std::string_view(value).substr(7), fd) && fd <= 1;
+    }
+
     void setDefault(int comPort, std::string setting) {
         if (setting.empty()) defaults_.erase(comPort);
         else defaults_[comPort] = std::move(setting);
@@ -224,6 +223,23 @@ private:
     Attachment at_;
     std::string lastError_;
     std::map<int, std::string> defaults_;
+
+    // Port comPort's setting: DOOR_COM<comPort> when set, else the door's default. shownAs
+    // names it for a message (the variable's name when there is neither).
+    bool setting(int comPort, std::string& value, std::string& shownAs) const {
+        std::string name = "DOOR_COM" + std::to_string(comPort);
+        if (const char* env = std::getenv(name.c_str())) {
+            value = env;
+            shownAs = name + "=" + value;
+        } else if (auto d = defaults_.find(comPort); d != defaults_.end()) {
+            value = d->second;
+            shownAs = "COM" + std::to_string(comPort) + " default " + value;
+        } else {
+            shownAs = name;
+            return false;
+        }
+        return true;
+    }
 
     bool peerGone() {
         if (hangupSignalled) at_.gone = true;

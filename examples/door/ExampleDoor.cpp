@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Before the machine opens descriptors of its own.
-        std::string channel = dropFileChannel(drop, back);
+        std::string channel;
+        if (!dropFileChannel(drop, back, channel, error)) {
+            std::fprintf(stderr, "exampledoor: drop file %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
         auto open = [&] {
             door().callerUtf8 = utf8;
             initDoorFromDropFile(drop, channel, 25);

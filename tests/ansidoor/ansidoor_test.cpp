@@ -1,5 +1,6 @@
 // The viewer door run from its entry to its end on the headless machine, in a folder of
 // small screens made for each case.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -322,6 +323,46 @@ TEST(Menu, LinksToArtFilesAreListed) {
     ASSERT_EQ(run.screens.size(), 4u);
     EXPECT_EQ(rows(run.screens[1], 5, 5), "(A) LINKED.ANS    (-) Exit\n");
     EXPECT_EQ(rows(run.screens[2], 1, 1), "linked art\n");
+}
+
+// What body answers, run as a user whom file modes bind: root reads any file, so then it
+// runs in a child process as nobody.
+std::string asUnprivileged(const std::function<std::string()>& body) {
+    if (geteuid() != 0) return body();
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        std::string answer = setgid(65534) == 0 && setuid(65534) == 0 ? body() : "could not become nobody";
+        ssize_t ignored = write(out[1], answer.data(), answer.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(out[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, std::size_t(n));
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    return answer;
+}
+
+// Picking a screen that cannot be read would show both sides a blank screen: it is not listed.
+TEST(Menu, OnlyReadableScreensAreListed) {
+    Folder folder;
+    folder.add("A.ANS", "first");
+    folder.add("LOCKED.ANS", "kept from us");
+    folder.add("Z.ANS", "last");
+    fs::permissions(folder.dir / "LOCKED.ANS", fs::perms::owner_write);
+    fs::permissions(folder.dir, fs::perms::all);
+    std::string shown = asUnprivileged([] {
+        HeadlessMachine m;
+        m.type("\rb -");
+        DoorRun run = runDoor(m);
+        return run.screens.size() == 4 ? rows(run.screens[1], 5, 5) + rows(run.screens[2], 1, 1) : "no menu";
+    });
+    EXPECT_EQ(shown, "(A) A.ANS         (B) Z.ANS         (-) Exit\nlast\n");
 }
 
 TEST(Menu, AFileGoneSinceTheListShowsNothing) {

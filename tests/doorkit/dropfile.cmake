@@ -1,3 +1,3 @@
 kit_test(doorkit_dropfile_test doorkit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dropfile_test.cpp
-  LIBS testsupport_door)
+  LIBS testsupport_door util)

@@ -1,6 +1,7 @@
 // Drop files as boards write them (DOOR32.SYS, DOOR.SYS, DORINFO#.DEF): their fields, their
 // faults, and the channel they lead to.
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,9 +155,9 @@ TEST(DropFile, OlderFormatsFields) {
         {"DOOR.SYS, seconds only", DropFormat::DoorSys, doorSys(21, {{18, "150"}, {19, " "}}), CommType::Serial, 2,
          19200, "Ann Caller", 2, 150, Ansi, 4, 24},
         {"DORINFO#.DEF", DropFormat::DorInfo, dorInfo, CommType::Serial, 1, 2400, "Ann Caller", 45, -1, Ansi, 7, 0},
-        {"DORINFO#.DEF, local, AVATAR, one name, speed alone", DropFormat::DorInfo,
+        {"DORINFO#.DEF, local, graphics 2 is ANSI, one name, speed alone", DropFormat::DorInfo,
          crlf({"B", "S", "O", "COM0", "0", "0", "Bo", "", "X", "2", "1", "5", "0"}), CommType::Local, 1, 0, "Bo", 5, -1,
-         EmulationMode::Avatar, 7, 0},
+         Ansi, 7, 0},
         {"DORINFO#.DEF, ASCII, speed and comma", DropFormat::DorInfo,
          crlf({"B", "S", "O", "com3", "38400,N,8,1", "0", "Al", "Bo", "X", "0", "1", "0", "0"}), CommType::Serial, 3,
          38400, "Al Bo", 0, -1, Plain, 7, 0},
@@ -225,7 +226,7 @@ TEST(DropFile, OlderFormatsFaults) {
          "line 5 (speed): \"BAUD 2400\" does not begin with a speed (as in 2400 BAUD,N,8,1)"},
         {DropFormat::DorInfo, dorInfoWith(5, "2400BAUD"),
          "line 5 (speed): \"2400BAUD\" does not begin with a speed (as in 2400 BAUD,N,8,1)"},
-        {DropFormat::DorInfo, dorInfoWith(10, "3"), "line 10 (graphics mode): \"3\" is not 0 (ASCII), 1 (ANSI) or 2 (AVATAR)"},
+        {DropFormat::DorInfo, dorInfoWith(10, "3"), "line 10 (graphics mode): \"3\" is not 0 (ASCII), 1 or 2 (ANSI)"},
         {DropFormat::DorInfo, dorInfoWith(12, "\x1b[2J"), "line 12 (minutes left): \"?[2J\" is not a count of minutes"},
     };
     for (const auto& c : cases) {
@@ -324,8 +325,13 @@ TEST(DropFile, ReadingTheFile) {
 }
 
 TEST(DropFile, ChannelForTheCaller) {
-    int pair[2];
+    int pair[2], pipeEnds[2], master = -1, line = -1;
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(openpty(&master, &line, nullptr, nullptr, nullptr), 0);
+    ScratchDir scratch(ScratchDir::Stay);
+    std::ofstream(scratch / "file") << "x";
+    int file = open((scratch / "file").c_str(), O_RDONLY);
     int closed = dup(pair[1]);
     close(closed);
     auto drop = [](CommType comm, int32_t handle) {
@@ -334,26 +340,36 @@ TEST(DropFile, ChannelForTheCaller) {
         d.handle = handle;
         return d;
     };
+    auto fd = [](int n) { return std::to_string(n); };
     const struct {
         const char* name;
         DropFile drop;
         int port;
-        std::string channel;
+        std::string channel;  // or the message
+        bool taken;
     } cases[] = {
-        {"a telnet socket under its number", drop(CommType::Telnet, pair[0]), 0, "telnet:" + std::to_string(pair[0])},
+        {"a telnet socket under its number", drop(CommType::Telnet, pair[0]), 0, "telnet:" + fd(pair[0]), true},
         {"a serial line's descriptor takes bytes as they are", drop(CommType::Serial, pair[0]), 0,
-         "socket:" + std::to_string(pair[0])},
-        {"-1: the caller is on our standard input and output", drop(CommType::Telnet, -1), 0, "stdio"},
-        {"a handle that is not open", drop(CommType::Telnet, closed), 0, "stdio"},
-        {"a port to connect back to wins", drop(CommType::Telnet, pair[0]), 2323, "connect:2323"},
-        {"a local caller has no channel", drop(CommType::Local, pair[0]), 0, ""},
+         "socket:" + fd(pair[0]), true},
+        {"a serial line's terminal too", drop(CommType::Serial, line), 0, "socket:" + fd(line), true},
+        {"-1: the caller is on our standard input and output", drop(CommType::Telnet, -1), 0, "stdio", true},
+        {"a handle that is not open", drop(CommType::Telnet, closed), 0, "stdio", true},
+        {"a port to connect back to wins", drop(CommType::Telnet, pipeEnds[1]), 2323, "connect:2323", true},
+        {"a local caller has no channel", drop(CommType::Local, pipeEnds[1]), 0, "", true},
+        {"telnet on a pipe", drop(CommType::Telnet, pipeEnds[1]), 0,
+         "line 2 (comm handle): descriptor " + fd(pipeEnds[1]) + " is a pipe, not a socket", false},
+        {"a serial caller on a file", drop(CommType::Serial, file), 0,
+         "line 2 (comm handle): descriptor " + fd(file) + " is a file, not a socket", false},
+        {"telnet on a terminal that is not our own stdio", drop(CommType::Telnet, line), 0,
+         "line 2 (comm handle): descriptor " + fd(line) + " is a device, not a socket", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(dropFileChannel(c.drop, c.port), c.channel);
+        std::string channel = "before", error;
+        EXPECT_EQ(dropFileChannel(c.drop, c.port, channel, error), c.taken);
+        EXPECT_EQ(c.taken ? channel : error, c.channel);
     }
-    close(pair[0]);
-    close(pair[1]);
+    for (int n : {pair[0], pair[1], pipeEnds[0], pipeEnds[1], master, line, file}) close(n);
 }
 
 TEST(DropFile, OpensTheDoorForTheCaller) {
@@ -396,7 +412,9 @@ TEST(DropFile, OpensTheDoorOnTheFilesPortWithItsSeconds) {
     ASSERT_TRUE(parseDropFile(doorSys(52, {{18, "2710"}}), DropFormat::DoorSys, d, error)) << error;
     platform::HeadlessMachine m;
     runDoorProgram(m, [&] {
-        initDoorFromDropFile(d, dropFileChannel(d), 25);
+        std::string channel, why;
+        ASSERT_TRUE(dropFileChannel(d, 0, channel, why)) << why;
+        initDoorFromDropFile(d, channel, 25);
         EXPECT_EQ(door().comPort, 2);
         EXPECT_EQ(fakeChannel().openedPorts, std::vector<int>{2});
         EXPECT_EQ(door().timeLeft, 2710);

@@ -11,6 +11,7 @@ is left as it was found.
 """
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -323,6 +324,45 @@ def board_formats(work):
                       "%s: \"-\" ends the door with exit code 0, not %r" % (name, read(work + "/code")))
 
 
+def pty_board_caller(work):
+    """A board runs the door on a pty of its own with the caller on it, as Unix boards do,
+    through a DORINFO1.DEF with graphics 2: the caller's first bytes are the door's own
+    ANSI text, with none of the operator's screen before them."""
+    folder = os.path.join(work, "pty")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "DORINFO1.DEF")
+    lines = DROP_FILES["DORINFO1.DEF"][:]
+    lines[9] = "2"
+    with open(path, "w", newline="") as f:
+        f.write("".join(l + "\r\n" for l in lines))
+    port = free_port()
+    door = "%s %s; echo $? >%s/code" % (quote(ANSIDOOR), quote(path), folder)
+    board = subprocess.Popen(["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr" % port,
+                              "SYSTEM:%s,pty,setsid,ctty,stderr" % door],
+                             cwd=SCREENS, env=dict(os.environ, TERM="xterm-256color"))
+    heard = b""
+    try:
+        check(wait_until(lambda: listening(port)), "pty: the board listens")
+        caller = socket.create_connection(("127.0.0.1", port))
+        caller.settimeout(10)
+        while b"Enter To Continue:" not in heard:
+            data = caller.recv(4096)
+            if not data:
+                break
+            heard += data
+        want = b"\x1b[0;40m\r\nWelcome to VELDrA ANSI viewer\r\n"
+        check(heard.startswith(want), "pty: the caller's first bytes are the door's ANSI welcome, not %r" % heard[:200])
+        caller.sendall(b"\r")
+        caller.sendall(b"-")
+        check(read_when_there(folder + "/code", 10) == "0\n", "pty: \"-\" ends the door with exit code 0")
+        caller.close()
+    except OSError as e:
+        check(False, "pty: the caller's connection (%s); heard %r" % (e, heard[:200]))
+    finally:
+        board.kill()
+        board.wait()
+
+
 def utf8_callers(work):
     """With --utf8 the callers of a UTF-8 terminal see the blocks: a socket client through
     a board on stdio (and the whole stream is valid UTF-8), and a telnet client on an
@@ -414,6 +454,7 @@ def main():
             board_caller(work, how)
         board_caller(work, "telnet", 24)
         board_formats(work)
+        pty_board_caller(work)
         utf8_callers(work)
         dumb_terminal_screens()
         local_door_without_keyboard()

@@ -88,6 +88,10 @@ CASES = [
      "ansidoor: drop file DOOR.SYS: is a FIFO, not a file"),
     ("ansidoor with a drop file of another name", "ansidoor", ["CALLER.TXT"], write("CALLER.TXT"), b"", 1, True,
      "ansidoor: drop file CALLER.TXT: not a name the door reads"),
+    # Standard output is a pipe here: telnet into it would wait out the inactivity limit.
+    ("ansidoor with a DOOR32.SYS naming a pipe", "ansidoor", ["DOOR32.SYS"],
+     write("DOOR32.SYS", b"2\r\n1\r\n38400\r\nB\r\n1\r\nAnn\r\nann\r\n10\r\n30\r\n1\r\n1\r\n"), b"", 1, True,
+     "ansidoor: drop file DOOR32.SYS: line 2 (comm handle): descriptor 1 is a pipe, not a socket"),
     ("ansidoor with a bad port", "ansidoor", ["DOOR32.SYS", "99999"], nothing, b"", 2, True, "is not a port number"),
     ("ansidoor with too many words", "ansidoor", ["A", "1", "B"], nothing, b"", 2, True, "usage: ansidoor"),
     ("ansidoor with a bad field of a DORINFO1.DEF", "ansidoor", ["--utf8", "dorinfo1.def"],
