@@ -1,4 +1,4 @@
-// anstype [--dos | --unix] [--ice | --no-ice] FILE...: shows ANSI art as DOS TYPE did
+// anstype [OPTION]... FILE...: shows ANSI art as DOS TYPE did
 // with the ANSI driver loaded: every byte up to the first Ctrl-Z through the console,
 // control codes as their glyphs, and the art left on the screen. Art taller than the
 // screen scrolls; what scrolls off stays in the terminal's scrollback.
@@ -31,22 +31,13 @@
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
+#include "Options.h"
 #include "Sauce.h"
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: anstype [--dos | --unix] [--ice | --no-ice] FILE...\n"
-    "       anstype --info FILE...\n";
-
-enum class LineEnds { Guess, Dos, Unix };
-
-struct Options {
-    LineEnds ends = LineEnds::Guess;
-    std::optional<bool> ice;  // none: as the file's record says
-    bool info = false;
-    std::vector<std::string> files;
-};
+using anstype::LineEnds;
+using anstype::Options;
 
 // Returns false with errno set when the file cannot be read.
 bool typeArt(const std::string& name, const Options& options, platform::Machine& machine) {
@@ -145,25 +136,13 @@ int printInfo(const std::vector<std::string>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto done = platform::helpOrVersion(argc, argv, "anstype", Usage)) return *done;
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--dos")
-            options.ends = LineEnds::Dos;
-        else if (arg == "--unix")
-            options.ends = LineEnds::Unix;
-        else if (arg == "--ice")
-            options.ice = true;
-        else if (arg == "--no-ice")
-            options.ice = false;
-        else if (arg == "--info")
-            options.info = true;
-        else
-            options.files.emplace_back(arg);
-    }
-    if (options.files.empty()) {
-        std::fputs(Usage, stderr);
+    const std::string_view usage = anstype::usage();
+    if (auto done = platform::helpOrVersion(argc, argv, "anstype", usage)) return *done;
+    anstype::CommandLine line = anstype::readCommandLine({argv + 1, argv + argc});
+    const Options& options = line.options;
+    if (!line.error.empty() || options.files.empty()) {
+        if (!line.error.empty()) std::fprintf(stderr, "anstype: %s\n", line.error.c_str());
+        std::fwrite(usage.data(), 1, usage.size(), stderr);
         return platform::UsageExitStatus;
     }
     if (options.info) return printInfo(options.files);

@@ -62,6 +62,11 @@ CASES = [
     ("anstype shows the rest", "anstype", ["NOSUCH.ANS", "KOOL.ANS"], write("KOOL.ANS"), b"", 1, False,
      "anstype: NOSUCH.ANS:"),
     ("anstype without a file", "anstype", ["--dos"], nothing, b"", 2, True, "usage: anstype"),
+    ("anstype on an unknown option", "anstype", ["--bogus", "KOOL.ANS"], write("KOOL.ANS"), b"", 2, True,
+     "anstype: unknown option --bogus"),
+    ("anstype on contradicting options", "anstype", ["--dos", "--unix", "KOOL.ANS"], write("KOOL.ANS"), b"",
+     2, True, "anstype: --dos and --unix cannot be given together"),
+    ("anstype after --", "anstype", ["--", "--bogus"], write("--bogus"), b"", 0, False, None),
 
     ("packmake makes a pack", "packmake", ["#27:MAIN.ANS"], write("MAIN.ANS"), b"", 0, False, None),
     ("packmake on a missing file", "packmake", ["1:NOSUCH.ANS"], nothing, b"", 1, True,

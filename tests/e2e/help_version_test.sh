@@ -19,7 +19,7 @@ for p in ansidoor packview packmake zaptail joinform anstype exampledoor; do
     # A full stdout is a failure, not a quiet success.
     "$bin/$p" --version >/dev/full 2>/dev/null </dev/null && { echo "$p --version >/dev/full gave 0"; fail=1; }
 done
-# Not the whole command line: anstype reads both words as files.
+# Not the whole command line: --help is then an option anstype does not take.
 "$bin/anstype" --help NOSUCH.ANS >out 2>err </dev/null
 rc=$?
 { [ $rc -ne 0 ] && cat out err | grep -q -- "--help" && ! grep -q usage out; } ||

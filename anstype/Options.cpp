@@ -1,0 +1,99 @@
+#include "Options.h"
+
+#include <string>
+
+namespace anstype {
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: anstype [--dos | --unix] [--ice | --no-ice] [--] FILE...\n"
+    "       anstype --info [--] FILE...\n";
+
+// One option of the command line. An option with a value takes it as the next argument
+// or after "=" ("--name=VALUE"; a one-letter option also as "-nVALUE"). Options of one
+// group choose between readings: giving two different ones of a group is a usage error.
+struct Option {
+    std::string_view name;
+    bool takesValue;
+    std::string_view group;  // empty: conflicts with nothing
+    // Sets what the option asks for; false with why when the value is not one it takes.
+    bool (*set)(Options& options, std::string_view value, std::string& why);
+};
+
+constexpr Option Table[] = {
+    {"--dos", false, "line ends", [](Options& o, std::string_view, std::string&) { o.ends = LineEnds::Dos; return true; }},
+    {"--unix", false, "line ends", [](Options& o, std::string_view, std::string&) { o.ends = LineEnds::Unix; return true; }},
+    {"--ice", false, "blink", [](Options& o, std::string_view, std::string&) { o.ice = true; return true; }},
+    {"--no-ice", false, "blink", [](Options& o, std::string_view, std::string&) { o.ice = false; return true; }},
+    {"--info", false, "", [](Options& o, std::string_view, std::string&) { o.info = true; return true; }},
+};
+
+// The option an argument names, and its value when the argument carries one.
+const Option* find(std::string_view arg, std::optional<std::string_view>& attached) {
+    for (const Option& option : Table) {
+        if (arg == option.name) return &option;
+        if (!arg.starts_with(option.name)) continue;
+        std::string_view rest = arg.substr(option.name.size());
+        if (option.name.starts_with("--") && rest.starts_with('=')) {
+            attached = rest.substr(1);
+            return &option;
+        }
+        if (option.takesValue && option.name.size() == 2) {
+            attached = rest;
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view usage() { return Usage; }
+
+CommandLine readCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    std::vector<const Option*> given;
+    auto fail = [&](std::string why) {
+        line.error = std::move(why);
+        return line;
+    };
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
+            line.options.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::optional<std::string_view> value;
+        const Option* option = find(arg, value);
+        if (!option) {
+            std::string_view name = arg;
+            if (auto eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos)
+                name = name.substr(0, eq);
+            return fail("unknown option " + std::string(name));
+        }
+        if (value && !option->takesValue)
+            return fail("option " + std::string(option->name) + " takes no value");
+        if (option->takesValue && !value) {
+            if (i + 1 == args.size()) return fail("option " + std::string(option->name) + " needs a value");
+            value = args[++i];
+        }
+        if (!option->group.empty())
+            for (const Option* other : given)
+                if (other->group == option->group && other != option)
+                    return fail(std::string(other->name) + " and " + std::string(option->name) +
+                                " cannot be given together");
+        given.push_back(option);
+        std::string why;
+        if (!option->set(line.options, value.value_or(""), why))
+            return fail("option " + std::string(option->name) + ": " + why);
+    }
+    return line;
+}
+
+}  // namespace anstype

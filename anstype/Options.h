@@ -1,0 +1,32 @@
+// anstype's command line, read through one table of options (Options.cpp).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace anstype {
+
+enum class LineEnds { Guess, Dos, Unix };
+
+struct Options {
+    LineEnds ends = LineEnds::Guess;
+    std::optional<bool> ice;  // none: as the file's record says
+    bool info = false;
+    std::vector<std::string> files;
+};
+
+// What the command line asked for, or why it is a usage error (a text naming the option).
+struct CommandLine {
+    Options options;
+    std::string error;  // empty when the line was read
+};
+
+// The arguments after the program's name. "--" ends the options; "-" alone is a file.
+CommandLine readCommandLine(const std::vector<std::string>& args);
+
+// The usage text, as --help and a usage error print it.
+std::string_view usage();
+
+}  // namespace anstype

@@ -1,0 +1,59 @@
+// anstype's command line as a user types it: what each line asks for, and the usage
+// errors that name what is wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+namespace {
+
+using anstype::LineEnds;
+using anstype::readCommandLine;
+using Args = std::vector<std::string>;
+
+TEST(AnstypeOptions, ReadsWhatTheLineAsksFor) {
+    struct Case {
+        const char* what;
+        Args args;
+        LineEnds ends;
+        std::optional<bool> ice;
+        bool info;
+        Args files;
+    };
+    const Case cases[] = {
+        {"files only", {"A.ANS", "B.ANS"}, LineEnds::Guess, {}, false, {"A.ANS", "B.ANS"}},
+        {"options anywhere", {"A.ANS", "--unix", "--no-ice", "B.ANS"}, LineEnds::Unix, false, false, {"A.ANS", "B.ANS"}},
+        {"an option twice", {"--dos", "--dos", "--ice", "A"}, LineEnds::Dos, true, false, {"A"}},
+        {"-- ends the options", {"--dos", "--", "--unix", "-x", "--"}, LineEnds::Dos, {}, false, {"--unix", "-x", "--"}},
+        {"- is a file", {"-"}, LineEnds::Guess, {}, false, {"-"}},
+        {"info", {"--info", "A"}, LineEnds::Guess, {}, true, {"A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto line = readCommandLine(c.args);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.options.ends, c.ends);
+        EXPECT_EQ(line.options.ice, c.ice);
+        EXPECT_EQ(line.options.info, c.info);
+        EXPECT_EQ(line.options.files, c.files);
+    }
+}
+
+TEST(AnstypeOptions, UsageErrorsNameTheOption) {
+    const std::pair<Args, std::string> cases[] = {
+        {{"--bogus", "A"}, "unknown option --bogus"},
+        {{"A", "-x"}, "unknown option -x"},
+        {{"--bogus=3", "A"}, "unknown option --bogus"},
+        {{"--dos=yes", "A"}, "option --dos takes no value"},
+        {{"--dos", "--unix", "A"}, "--dos and --unix cannot be given together"},
+        {{"--no-ice", "A", "--ice"}, "--no-ice and --ice cannot be given together"},
+    };
+    for (const auto& [args, error] : cases) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(readCommandLine(args).error, error);
+    }
+}
+
+}  // namespace
