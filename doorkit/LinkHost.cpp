@@ -81,14 +81,14 @@ bool isSocket(int fd) {
     return fstat(fd, &s) == 0 && S_ISSOCK(s.st_mode);
 }
 
-// A descriptor number as a setting gives it: decimal digits only.
+// A descriptor number as a setting gives it: decimal digits only. fd is left as it was
+// when the text is not one.
 bool parseDescriptor(std::string_view text, int& fd) {
-    if (text.empty() || text.size() > 9) return false;
-    fd = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        fd = fd * 10 + (c - '0');
-    }
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    fd = value;
     return true;
 }
 
@@ -475,11 +475,8 @@ HostLink& hostLink() {
 LinkChannel& hostLinkChannel() { return hostLink(); }
 
 bool parsePort(std::string_view text, int& port) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
     int value = 0;
-    for (char c : text) value = value * 10 + (c - '0');
-    if (value < 1 || value > 65535) return false;
+    if (!parseDescriptor(text, value) || value < 1 || value > 65535) return false;
     port = value;
     return true;
 }
