@@ -8,10 +8,15 @@
 #pragma once
 
 // Each header declares the operations of the source file of its name.
+#include "Credits.h"
 #include "DoorSession.h"
 #include "DoorState.h"
 #include "Input.h"
+#include "KitClock.h"
+#include "KitStart.h"
 #include "Output.h"
+#include "PutText.h"
 #include "RunDoor.h"
 #include "StatusLine.h"
 #include "TextDisplay.h"
+#include "TextHelpers.h"

@@ -2,6 +2,10 @@
 #include "DoorSession.h"
 
 #include "Link.h"
+#include "KitClock.h"
+#include "Machine.h"
+#include "PutText.h"
+#include "TextHelpers.h"
 #include "StatusLine.h"
 
 namespace doorkit {

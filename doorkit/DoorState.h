@@ -1,13 +1,10 @@
-// The door's one record, door(), and what works on it alone: the kit's start-up, direct
-// screen cells, the text helpers and the kit's clock.
+// The door's one record, door().
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
-#include "Machine.h"
 #include "ShortText.h"
 
 namespace doorkit {
@@ -83,33 +80,5 @@ struct DoorState {
 
 // The one door of this process.
 DoorState& door();
-
-// Start-up: every field to its start-up value, the environment named, the colour scheme
-// for the screen, the credits screen while the right Shift key is held. runDoor (RunDoor.h)
-// calls it; a program does not.
-void startDoorKit();
-
-// Writes straight into screen cells from (column, row), going on at column 1 of the next
-// row past column 80; cells outside the 25 rows are not written. Cursor and window are
-// neither used nor moved; every code is a glyph.
-void putText(int column, int row, std::string_view text, uint8_t attribute);
-
-// Text helpers. Results are short texts: at most 255 characters.
-std::string repeatText(std::string_view text, int16_t count);
-std::string padRight(std::string_view text, int16_t width);
-std::string numberText(int32_t n);
-std::string twoDigits(int32_t n);
-// Leading spaces, an optional sign, then decimal digits or "$" and hex digits; 0 when
-// the text is empty, anything follows the number, or it does not fit in 32 bits.
-int32_t textToNumber(std::string_view text);
-
-// The date and time as a count of seconds, every year 365 days long; wraps in 32 bits.
-uint32_t clockSecondsAt(const platform::DateTime& t);
-// The kit's clock: that count at start-up, moved on by the machine's steady clock, so
-// that a wall clock stepping (a leap day, a change of summer time, a set clock) never
-// charges or gives the caller time.
-uint32_t clockSeconds();
-// Milliseconds until clockSeconds() moves on: nothing the status line shows changes sooner.
-int msUntilNextSecond();
 
 }  // namespace doorkit

@@ -6,6 +6,10 @@
 
 #include "DoorSession.h"
 #include "DoorState.h"
+#include "KitClock.h"
+#include "Machine.h"
+#include "PutText.h"
+#include "TextHelpers.h"
 #include "Link.h"
 #include "Output.h"
 

@@ -8,6 +8,7 @@
 #include "DoorSession.h"
 #include "DoorState.h"
 #include "Link.h"
+#include "Machine.h"
 
 namespace doorkit {
 

@@ -2,6 +2,7 @@
 
 #include "DoorState.h"
 #include "Input.h"
+#include "KitStart.h"
 #include "Link.h"
 
 namespace doorkit {

@@ -4,6 +4,9 @@
 
 #include "Ascii.h"
 #include "DoorState.h"
+#include "Machine.h"
+#include "PutText.h"
+#include "TextHelpers.h"
 
 namespace doorkit {
 

@@ -15,6 +15,8 @@
 #include "DoorSession.h"
 #include "DoorState.h"
 #include "Output.h"
+#include "Machine.h"
+#include "TextHelpers.h"
 #include "ArtText.h"
 #include "Cp437.h"
 #include "DosFiles.h"
