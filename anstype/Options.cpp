@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "Pace.h"
+
 namespace anstype {
 
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: anstype [--dos | --unix] [--ice | --no-ice] [--] FILE...\n"
+    "usage: anstype [--dos | --unix] [--ice | --no-ice] [--baud N] [--] FILE...\n"
     "       anstype --info [--] FILE...\n";
 
 // One option of the command line. An option with a value takes it as the next argument
@@ -27,6 +29,11 @@ constexpr Option Table[] = {
     {"--ice", false, "blink", [](Options& o, std::string_view, std::string&) { o.ice = true; return true; }},
     {"--no-ice", false, "blink", [](Options& o, std::string_view, std::string&) { o.ice = false; return true; }},
     {"--info", false, "", [](Options& o, std::string_view, std::string&) { o.info = true; return true; }},
+    {"--baud", true, "", [](Options& o, std::string_view rate, std::string& why) {
+         if (platform::parsePaceRate(rate, o.baud)) return true;
+         why = "\"" + std::string(rate) + "\" is not one of the rates " + platform::paceRatesText();
+         return false;
+     }},
 };
 
 // The option an argument names, and its value when the argument carries one.

@@ -14,6 +14,7 @@ struct Options {
     LineEnds ends = LineEnds::Guess;
     std::optional<bool> ice;  // none: as the file's record says
     bool info = false;
+    int baud = 0;  // the pace in bits a second; 0: at once
     std::vector<std::string> files;
 };
 

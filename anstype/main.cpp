@@ -11,6 +11,9 @@
 // Blink: a file whose record says it was drawn with iCE colours shows the blink bit as a
 // bright background, as the artist saw it; TYPE showed blink. --ice and --no-ice force
 // either reading.
+//
+// Pace: --baud N shows the art as it came over a line of N bits a second; a key shows the
+// rest of the file at once, Ctrl+C ends the program.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,12 +35,25 @@
 #include "ErrorReport.h"
 #include "Machine.h"
 #include "Options.h"
+#include "Pace.h"
 #include "Sauce.h"
 
 namespace {
 
 using anstype::LineEnds;
 using anstype::Options;
+
+constexpr uint8_t CtrlC = 3;
+
+// A key ends the pace and is taken, so that it reaches neither the art nor the shell;
+// Ctrl+C ends the program, as Break does.
+bool keyEndsPace(platform::Machine& machine, int ms) {
+    if (!machine.waitForInput(ms)) return false;
+    uint8_t key = machine.readKey();
+    if (key == CtrlC) platform::endProgram(platform::BreakExitStatus);
+    if (key == 0 && machine.keyWaiting()) machine.readKey();
+    return true;
+}
 
 // Returns false with errno set when the file cannot be read.
 bool typeArt(const std::string& name, const Options& options, platform::Machine& machine) {
@@ -50,7 +66,8 @@ bool typeArt(const std::string& name, const Options& options, platform::Machine&
     machine.screen().setBrightBackgrounds(ice);
     std::optional<bool> unixEnds;
     if (options.ends != LineEnds::Guess) unixEnds = options.ends == LineEnds::Unix;
-    bool ok = platform::typeArtFile(fd, machine.console(), unixEnds);
+    platform::Pace pace(options.baud, [&](int ms) { return keyEndsPace(machine, ms); });
+    bool ok = platform::typeArtFile(fd, machine.console(), unixEnds, options.baud ? &pace : nullptr);
     int err = errno;
     close(fd);
     errno = err;

@@ -6,6 +6,7 @@
 
 #include "AnsiConsole.h"
 #include "DosFiles.h"
+#include "Pace.h"
 
 namespace platform {
 
@@ -56,13 +57,16 @@ void typeArtText(AnsiConsole& console, std::string_view text, bool converted) {
     console.write(text);
 }
 
-bool typeArtFile(int fd, AnsiConsole& console, std::optional<bool> converted) {
+bool typeArtFile(int fd, AnsiConsole& console, std::optional<bool> converted, Pace* pace) {
     if (!converted) {
         bool unixEnds = false;
         converted = isConvertedArt(fd, unixEnds) && unixEnds;
     }
     return readToCtrlZ(fd, [&](std::string_view text) {
-        typeArtText(console, text, *converted);
+        if (pace)
+            pace->meter(text, [&](std::string_view due) { typeArtText(console, due, *converted); });
+        else
+            typeArtText(console, text, *converted);
         return true;
     });
 }

@@ -27,11 +27,13 @@ bool measureArtText(int fd, ArtText& text);
 bool isConvertedArt(int fd, bool& converted);
 
 class AnsiConsole;
+class Pace;
 // A piece of the text through the console, each LF of converted art as CR LF.
 void typeArtText(AnsiConsole& console, std::string_view text, bool converted);
 // The file fd's text through the console from where it stands, its line ends as converted
 // says, or by the rule when not given (a file that cannot be measured keeps the DOS rule;
-// reading it then says why). False with errno set when it cannot be read.
-bool typeArtFile(int fd, AnsiConsole& console, std::optional<bool> converted = std::nullopt);
+// reading it then says why). With a pace, the text's bytes go at its moments. False with
+// errno set when it cannot be read.
+bool typeArtFile(int fd, AnsiConsole& console, std::optional<bool> converted = std::nullopt, Pace* pace = nullptr);
 
 }  // namespace platform

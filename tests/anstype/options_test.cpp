@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Options.h"
+#include "Pace.h"
 
 namespace {
 
@@ -49,11 +50,26 @@ TEST(AnstypeOptions, UsageErrorsNameTheOption) {
         {{"--dos=yes", "A"}, "option --dos takes no value"},
         {{"--dos", "--unix", "A"}, "--dos and --unix cannot be given together"},
         {{"--no-ice", "A", "--ice"}, "--no-ice and --ice cannot be given together"},
+        {{"--baud", "2401", "A"}, "option --baud: \"2401\" is not one of the rates " + platform::paceRatesText()},
+        {{"--baud=", "A"}, "option --baud: \"\" is not one of the rates " + platform::paceRatesText()},
+        {{"A", "--baud"}, "option --baud needs a value"},
     };
     for (const auto& [args, error] : cases) {
         SCOPED_TRACE(args.front());
         EXPECT_EQ(readCommandLine(args).error, error);
     }
+}
+
+// The pace's rate, as a value after the option or after "=".
+TEST(AnstypeOptions, BaudTakesARate) {
+    for (const Args& args : {Args{"--baud", "2400", "A"}, Args{"--baud=2400", "A"}, Args{"A", "--baud", "2400"}}) {
+        SCOPED_TRACE(args.front());
+        auto line = readCommandLine(args);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.options.baud, 2400);
+        EXPECT_EQ(line.options.files, Args{"A"});
+    }
+    EXPECT_EQ(readCommandLine({"A"}).options.baud, 0);
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ CASES = [
     ("anstype on contradicting options", "anstype", ["--dos", "--unix", "KOOL.ANS"], write("KOOL.ANS"), b"",
      2, True, "anstype: --dos and --unix cannot be given together"),
     ("anstype after --", "anstype", ["--", "--bogus"], write("--bogus"), b"", 0, False, None),
+    ("anstype paces", "anstype", ["--baud", "115200", "KOOL.ANS"], write("KOOL.ANS"), b"", 0, False, None),
+    ("anstype at a rate that is none", "anstype", ["--baud=2401", "KOOL.ANS"], write("KOOL.ANS"), b"", 2, True,
+     "anstype: option --baud: \"2401\" is not one of the rates 300, 600, 1200, 2400,"),
+    ("anstype paced, ended by Ctrl+C", "anstype", ["--baud", "300", "KOOL.ANS"], write("KOOL.ANS"), b"\x03", 130,
+     False, None),
 
     ("packmake makes a pack", "packmake", ["#27:MAIN.ANS"], write("MAIN.ANS"), b"", 0, False, None),
     ("packmake on a missing file", "packmake", ["1:NOSUCH.ANS"], nothing, b"", 1, True,
