@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "DoorSession.h"
 #include "DoorState.h"
@@ -42,7 +43,8 @@ constexpr std::size_t ReadBufferSize = 5000;
 
 constexpr auto finalLetters = [] {
     std::array<bool, 256> final{};
-    for (unsigned char c : std::string_view("ABCDHJKfmsu")) final[c] = true;
+    // t: the 24-bit colour of today's editors
+    for (unsigned char c : std::string_view("ABCDHJKfmstu")) final[c] = true;
     return final;
 }();
 
@@ -133,6 +135,41 @@ void renditionEnd(const Colours& c) {
     platform::machine().screen().setAttribute(uint8_t(c.bg * 16 + c.fg + (d.boldOn ? 8 : 0) + (d.blinkOn ? 128 : 0)));
 }
 
+// A 24-bit colour as the nearest of the sixteen: a bright one is its base colour with
+// bold, or for a background with blink where the screen shows blink as bright.
+void renditionRgb(Colours& c, bool background, const uint8_t* rgb) {
+    DoorState& d = door();
+    const uint8_t pc = platform::nearestPcColour({rgb[0], rgb[1], rgb[2]});
+    if (!background) {
+        c.fg = pc & 7, d.boldOn = pc >= 8;
+    } else {
+        c.bg = pc & 7;
+        if (platform::machine().screen().brightBackgrounds()) d.blinkOn = pc >= 8;
+    }
+}
+
+// The numbers of an m in order; 38;2;R;G;B and 48;2;R;G;B are read whole.
+void rendition(const uint8_t* n, std::size_t parts) {
+    Colours c = renditionStart();
+    for (std::size_t k = 0; k < parts; ++k) {
+        if ((n[k] == 38 || n[k] == 48) && k + 4 < parts && n[k + 1] == 2) {
+            renditionRgb(c, n[k] == 48, n + k + 2);
+            k += 4;
+        } else {
+            renditionApply(c, n[k]);
+        }
+    }
+    renditionEnd(c);
+}
+
+// ESC[0;R;G;Bt is the foreground, ESC[1;R;G;Bt the background; any other t does nothing.
+void editorColour(const uint8_t* n, std::size_t parts) {
+    if (parts != 4 || n[0] > 1) return;
+    Colours c = renditionStart();
+    renditionRgb(c, n[0] == 1, n + 1);
+    renditionEnd(c);
+}
+
 // Window-relative; the screen ignores a position outside the window.
 void placeCursor(int row, int column) {
     platform::machine().screen().gotoXY(column == 0 ? 1 : column, row == 0 ? 1 : row);
@@ -172,16 +209,16 @@ void ansiAction(unsigned char final, std::string_view params) {
         break;
     }
     case 'A': case 'B': case 'C': case 'D': moveBy(final, low8(params)); break;
-    case 'm': {
-        Colours c = renditionStart();
+    case 'm': case 't': {
+        std::vector<uint8_t> n;
         std::size_t start = 0;
         for (;;) {
             std::size_t semi = params.find(';', start);
-            renditionApply(c, low8(params.substr(start, semi == std::string_view::npos ? semi : semi - start)));
+            n.push_back(low8(params.substr(start, semi == std::string_view::npos ? semi : semi - start)));
             if (semi == std::string_view::npos) break;
             start = semi + 1;
         }
-        renditionEnd(c);
+        final == 'm' ? rendition(n.data(), n.size()) : editorColour(n.data(), n.size());
         break;
     }
     default: plainAction(final);
@@ -198,12 +235,8 @@ void quickAction(unsigned char final, const uint8_t* n, std::size_t parts, bool 
         else placeCursor(n[0], parts == 1 ? 1 : parts == 2 ? n[1] : 0);  // "5;10;3" reads column 0
         break;
     case 'A': case 'B': case 'C': case 'D': moveBy(final, parts == 1 ? n[0] : 0); break;
-    case 'm': {
-        Colours c = renditionStart();
-        for (std::size_t k = 0; k < parts; ++k) renditionApply(c, n[k]);
-        renditionEnd(c);
-        break;
-    }
+    case 'm': rendition(n, parts); break;
+    case 't': editorColour(n, parts); break;
     default: plainAction(final);
     }
 }

@@ -14,7 +14,7 @@ constexpr bool isLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' 
 }  // namespace
 
 // The final letters the driver knew. Any other letter ends the sequence and shows itself.
-constexpr AnsiConsole::Command AnsiConsole::commands_[15] = {
+constexpr AnsiConsole::Command AnsiConsole::commands_[16] = {
     {'H', &AnsiConsole::cursorPosition}, {'f', &AnsiConsole::cursorPosition},
     {'A', &AnsiConsole::cursorUp},       {'B', &AnsiConsole::cursorDown},
     {'C', &AnsiConsole::cursorForward},  {'D', &AnsiConsole::cursorBack},
@@ -22,6 +22,8 @@ constexpr AnsiConsole::Command AnsiConsole::commands_[15] = {
     {'s', &AnsiConsole::saveCursor},     {'u', &AnsiConsole::restoreCursor},
     {'m', &AnsiConsole::selectGraphics}, {'h', &AnsiConsole::setMode},
     {'l', &AnsiConsole::resetMode},
+    // Today's editors give a 24-bit colour this way; the driver never saw it.
+    {'t', &AnsiConsole::editorColour},
     // Cursor report and key reassignment: the driver knew them; a viewer answers neither,
     // and art must never be able to rebind the user's keys.
     {'n', &AnsiConsole::ignore},         {'p', &AnsiConsole::ignore},
@@ -44,7 +46,7 @@ constexpr GlyphTable kPlain = plainGlyphs({Esc});
 // What each SGR number does to the attribute: (attribute & keep) | set. 0 resets to 7;
 // 1 intensity; 4 blue foreground (underline on a colour card); 5 blink; 7 black on light
 // grey; 8 black on black keeping intensity and blink; 30-37 and 40-47 the colours in PC
-// order; every other number is ignored.
+// order; every other number is ignored (38;2 and 48;2 are read before this table).
 struct Rendition {
     uint8_t keep = 0xFF, set = 0;
 };
@@ -239,10 +241,33 @@ void AnsiConsole::selectGraphics() {
     uint8_t a = screen_.attribute();
     int n = std::max(count_, 1);  // ESC[m is ESC[0m
     for (int i = 0; i < n; ++i) {
-        const Rendition r = kRendition[params_[i]];
+        const uint8_t p = params_[i];
+        // 38;2;R;G;B and 48;2;R;G;B, from today's editors, whole or not at all.
+        if ((p == 38 || p == 48) && i + 4 < count_ && params_[i + 1] == 2) {
+            a = withRgb(a, p == 48, i + 2);
+            i += 4;
+            continue;
+        }
+        const Rendition r = kRendition[p];
         a = static_cast<uint8_t>((a & r.keep) | r.set);
     }
     screen_.setAttribute(a);
+}
+
+// ESC[0;R;G;Bt sets the foreground, ESC[1;R;G;Bt the background; any other t is dropped.
+void AnsiConsole::editorColour() {
+    if (count_ == 4 && params_[0] <= 1) screen_.setAttribute(withRgb(screen_.attribute(), params_[0] == 1, 1));
+}
+
+// The attribute with the nearest of the PC colours to the red, green and blue from
+// parameter at on. A background takes a bright colour only where the screen shows the
+// blink bit as one; elsewhere it takes that colour's base one and keeps the blink bit,
+// so that a 24-bit colour never makes the art blink.
+uint8_t AnsiConsole::withRgb(uint8_t attr, bool background, int at) const {
+    const uint8_t pc = nearestPcColour(Rgb{params_[at], params_[at + 1], params_[at + 2]});
+    if (!background) return static_cast<uint8_t>((attr & 0xF0) | pc);
+    if (screen_.brightBackgrounds()) return static_cast<uint8_t>((attr & 0x0F) | (pc << 4));
+    return static_cast<uint8_t>((attr & 0x8F) | ((pc & 7) << 4));
 }
 
 // Mode 7 is line wrap; the others are video modes, which change nothing here.

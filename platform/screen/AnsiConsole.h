@@ -31,7 +31,7 @@ private:
         char letter;
         Handler run;
     };
-    static const Command commands_[15];
+    static const Command commands_[16];
     // commands_ by final letter (none for a letter the driver did not know), so that a
     // sequence's end costs one look-up.
     static const std::array<Handler, 128> handlerOf_;
@@ -55,6 +55,8 @@ private:
     void saveCursor();
     void restoreCursor();
     void selectGraphics();
+    void editorColour();
+    uint8_t withRgb(uint8_t attr, bool background, int at) const;
     void setMode();
     void resetMode();
     void ignore() {}

@@ -21,6 +21,21 @@ inline constexpr Rgb VgaPalette[16] = {
 // ANSI numbers the eight base colours red first, the PC blue first: red and blue trade
 // places, and so do yellow and cyan, the same way in both directions. A bright PC colour
 // (8 to 15) gives the number of its base colour.
+// The PC colour nearest to c among the first count (8: the colours a background shows
+// without the blink bit), for art that gives colours as red, green and blue.
+constexpr uint8_t nearestPcColour(Rgb c, int count = 16) {
+    int best = 0, bestDistance = 3 * 255 * 255 + 1;
+    for (int i = 0; i < count; ++i) {
+        int dr = c.r - VgaPalette[i].r, dg = c.g - VgaPalette[i].g, db = c.b - VgaPalette[i].b;
+        int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
 inline constexpr uint8_t AnsiPcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t pcColourOfAnsi(int ansi) { return AnsiPcOrder[ansi & 7]; }
 constexpr uint8_t ansiColourOfPc(int pc) { return AnsiPcOrder[pc & 7]; }

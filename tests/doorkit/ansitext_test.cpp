@@ -107,6 +107,38 @@ TEST(AnsiInterpreter, Actions) {
     });
 }
 
+// Today's editors give 24-bit colours: each sets the nearest of the sixteen, and the text
+// after it shows.
+TEST(AnsiInterpreter, EditorColours) {
+    struct Case {
+        const char* name;
+        bool ice;
+        std::string bytes;
+        uint8_t attribute;
+    };
+    const Case cases[] = {
+        {"t 0 is the foreground", false, esc("0;170;85;0t") + "Hi", 0x06},
+        {"t 1 is the background", false, esc("1;0;0;170t") + "Hi", 0x17},
+        {"a bright foreground is bold, which carries on", false, esc("0;255;255;85t") + esc("32m") + "Hi", 0x0A},
+        {"a bright background is its base colour without iCE", false, esc("1;255;85;85t") + "Hi", 0x47},
+        {"and with iCE the blink bit", true, esc("1;255;85;85t") + "Hi", 0xC7},
+        {"38;2 and 48;2", false, esc("38;2;85;255;255;48;2;0;170;0m") + "Hi", 0x2B},
+        {"read as the kit reads numbers", false, esc("38;2;+85;255;255m") + "Hi", 0x0B},
+        {"another t does nothing", false, esc("33m") + esc("8;25;80t") + "Hi", 0x06},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessMachine m;
+        runDoorProgram(m, [&] {
+            openDoor(EmulationMode::Ansi);
+            m.screen().setBrightBackgrounds(c.ice);
+            writeAnsiText(c.bytes, 0);
+            EXPECT_EQ(m.screen().rowText(1), "Hi");
+            EXPECT_EQ(int(m.screen().cell(1, 1).attr), int(c.attribute));
+        });
+    }
+}
+
 TEST(AvatarInterpreter, Actions) {
     const std::string fill = "0123456789";
     auto b = [](std::initializer_list<int> bytes) {

@@ -59,7 +59,7 @@ TEST(AnsiConsole, CursorAndTextRules) {
         {"s and u save and restore", "ab" + e + "[s" + e + "[5;5Hzz" + e + "[uc", "abc||||    zz", 4, 1},
         {"= and ? are ignored", e + "[?3;=4Hx", "||   x", 5, 3},
         {"unknown final letter shows itself", "a" + e + "[2Zb", "aZb", 4, 1},
-        {"unknown letter after many numbers", e + "[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18tq", "tq", 3, 1},
+        {"unknown letter after many numbers", e + "[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18yq", "yq", 3, 1},
         {"a non-letter ends the sequence and shows", e + "[5 x", " x", 3, 1},
         {"CR inside a sequence acts", "ab" + e + "[1\rc", "cb", 2, 1},
         {"ESC inside a sequence starts a new one", e + "[5" + e + "[2Cx", "  x", 4, 1},
@@ -120,6 +120,43 @@ TEST(AnsiConsole, GraphicsRendition) {
         s.setAttribute(c.before);
         con.write("\x1b[" + c.params + "mX");
         EXPECT_EQ(s.attribute(), c.after);
+        EXPECT_EQ(s.cell(1, 1).attr, c.after);
+    }
+}
+
+// Today's editors give 24-bit colours; each sets the nearest of the sixteen, and none
+// shows as text.
+TEST(AnsiConsole, EditorColours) {
+    struct Case {
+        const char* name;
+        bool ice;
+        uint8_t before;
+        std::string sequence;  // between ESC[ and X
+        uint8_t after;
+    };
+    const Case cases[] = {
+        {"t 0 is the foreground", false, 0x17, "0;170;85;0t", 0x16},
+        {"t 1 is the background", false, 0x07, "1;0;0;170t", 0x17},
+        {"a near colour is taken", false, 0x07, "0;250;240;90t", 0x0E},
+        {"a bright background is its base colour without iCE", false, 0x07, "1;255;85;85t", 0x47},
+        {"and keeps blink", false, 0x87, "1;255;85;85t", 0xC7},
+        {"a bright background with iCE", true, 0x07, "1;255;85;85t", 0xC7},
+        {"another t is dropped", false, 0x1E, "2;1;2;3t", 0x1E},
+        {"a short t is dropped", false, 0x1E, "0;1;2t", 0x1E},
+        {"38;2 is the foreground", false, 0x17, "38;2;85;255;255m", 0x1B},
+        {"48;2 is the background", false, 0x07, "48;2;0;170;0m", 0x27},
+        {"among other numbers", false, 0x07, "1;38;2;0;0;0;44;48;2;170;0;170m", 0x50},
+        {"cut short keeps the old rules", false, 0x1E, "38;2;0m", 0x07},
+        {"38;5 keeps the old rules: blink, intensity", false, 0x1E, "38;5;1m", 0x9E},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        s.setBrightBackgrounds(c.ice);
+        AnsiConsole con(s);
+        s.setAttribute(c.before);
+        con.write("\x1b[" + c.sequence + "X");
+        EXPECT_EQ(s.rowText(1), "X");
         EXPECT_EQ(s.cell(1, 1).attr, c.after);
     }
 }
