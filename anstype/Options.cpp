@@ -1,15 +1,17 @@
 #include "Options.h"
 
+#include <charconv>
 #include <string>
 
 #include "Pace.h"
+#include "Screen.h"
 
 namespace anstype {
 
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: anstype [--dos | --unix] [--ice | --no-ice] [--baud N] [--] FILE...\n"
+    "usage: anstype [--dos | --unix] [--ice | --no-ice] [--baud N] [--columns N] [--] FILE...\n"
     "       anstype --info [--] FILE...\n";
 
 // One option of the command line. An option with a value takes it as the next argument
@@ -23,6 +25,20 @@ struct Option {
     bool (*set)(Options& options, std::string_view value, std::string& why);
 };
 
+// A whole number of columns that a screen can have.
+bool setColumns(Options& options, std::string_view value, std::string& why) {
+    using platform::Screen;
+    int n = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < Screen::MinCols || n > Screen::MaxCols) {
+        why = "a width from " + std::to_string(Screen::MinCols) + " to " + std::to_string(Screen::MaxCols) +
+              " is needed, not \"" + std::string(value) + "\"";
+        return false;
+    }
+    options.columns = n;
+    return true;
+}
+
 constexpr Option Table[] = {
     {"--dos", false, "line ends", [](Options& o, std::string_view, std::string&) { o.ends = LineEnds::Dos; return true; }},
     {"--unix", false, "line ends", [](Options& o, std::string_view, std::string&) { o.ends = LineEnds::Unix; return true; }},
@@ -34,6 +50,7 @@ constexpr Option Table[] = {
          why = "\"" + std::string(rate) + "\" is not one of the rates " + platform::paceRatesText();
          return false;
      }},
+    {"--columns", true, "", setColumns},
 };
 
 // The option an argument names, and its value when the argument carries one.

@@ -13,6 +13,7 @@ enum class LineEnds { Guess, Dos, Unix };
 struct Options {
     LineEnds ends = LineEnds::Guess;
     std::optional<bool> ice;  // none: as the file's record says
+    std::optional<int> columns;  // the screen's width; none: as the first file's record says
     bool info = false;
     int baud = 0;  // the pace in bits a second; 0: at once
     std::vector<std::string> files;

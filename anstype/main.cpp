@@ -14,10 +14,15 @@
 //
 // Pace: --baud N shows the art as it came over a line of N bits a second; a key shows the
 // rest of the file at once, Ctrl+C ends the program.
+//
+// Width: the screen is as wide as the first file's record says it was drawn (40 to 255
+// columns), 80 without one; --columns N chooses it. A terminal narrower than that shows
+// the art clipped at its right edge; a pipe gets whole rows.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +77,19 @@ bool typeArt(const std::string& name, const Options& options, platform::Machine&
     close(fd);
     errno = err;
     return ok;
+}
+
+// The width of the screen a file is shown on, on the terminal and in a picture alike:
+// forced when given, else the width the file's record gives, else the PC's 80.
+int screenColumnsFor(const std::string& file, std::optional<int> forced) {
+    if (forced) return *forced;
+    int fd = platform::openDos(file, O_RDONLY);
+    if (fd < 0) return platform::Screen::Cols;
+    auto sauce = platform::readSauce(fd);
+    close(fd);
+    int drawn = sauce ? sauce->columns() : 0;
+    if (drawn == 0) return platform::Screen::Cols;
+    return std::clamp(drawn, platform::Screen::MinCols, platform::Screen::MaxCols);
 }
 
 std::string utf8(std::string_view cp437) { return platform::cp437ToUtf8(cp437); }
@@ -179,13 +197,22 @@ int main(int argc, char** argv) {
     }
     if (shown.empty()) return status;
     std::vector<std::pair<std::string, int>> failed;
-    int shownStatus = platform::runMain([&] {
-        platform::Machine& machine = platform::machine();
-        for (const std::string& file : shown)
-            if (!typeArt(file, options, machine)) failed.emplace_back(file, errno);
-        return 0;
-    });
+    // One screen for every file: as wide as the first one asks.
+    const int columns = screenColumnsFor(shown.front(), options.columns);
+    bool clipped = false;
+    int shownStatus = platform::runMain(
+        [&] {
+            platform::Machine& machine = platform::machine();
+            for (const std::string& file : shown)
+                if (!typeArt(file, options, machine)) failed.emplace_back(file, errno);
+            clipped = machine.clipsScreen();
+            return 0;
+        },
+        columns);
     // Reported once the terminal is itself again.
+    if (clipped)
+        std::fprintf(stderr, "anstype: the art is %d columns wide: --png or a wider terminal shows all of it\n",
+                     columns);
     for (const auto& [file, err] : failed) report(file, err);
     if (!failed.empty()) status = 1;
     return shownStatus != 0 ? shownStatus : status;

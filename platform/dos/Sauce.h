@@ -39,6 +39,8 @@ struct Sauce {
     Aspect aspect() const { return Aspect((flags >> 3) & 3); }
     // tInfo[0] is the width and tInfo[1] the number of lines.
     bool hasLineCount() const;
+    // The width the art was drawn at, in columns; 0 when the record gives none.
+    int columns() const { return hasLineCount() ? tInfo[0] : 0; }
 
     // The trailer's bytes with the record's file size, and its line count where it has
     // one, set to these; nothing else changes.

@@ -145,8 +145,9 @@ HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const
     return info;
 }
 
-HostMachine::HostMachine()
-    : inputTty_(isatty(STDIN_FILENO) == 1),
+HostMachine::HostMachine(int columns)
+    : Machine(columns),
+      inputTty_(isatty(STDIN_FILENO) == 1),
       outputTty_(isatty(STDOUT_FILENO) == 1),
       keys_(EscTimeoutMs, !inputTty_) {
     keys_.onRefused = [this] { bell(); };
@@ -167,6 +168,11 @@ HostMachine::HostMachine()
     // is then kept in memory only, and the terminal is left alone.
     int fd = outputTty_ ? STDOUT_FILENO : STDIN_FILENO;
     if ((inputTty_ || outputTty_) && tcgetpgrp(fd) < 0 && errno == ENOTTY) detached_ = foreignTerminal_ = true;
+}
+
+bool HostMachine::clipsScreen() const {
+    const auto* terminal = dynamic_cast<const Terminal*>(presenter_.get());
+    return terminal && painting() && terminal->setup().cols < screen_.cols();
 }
 
 HostMachine::~HostMachine() {
@@ -222,7 +228,7 @@ void HostMachine::windowScrolling() {
 }
 
 void HostMachine::cellsErasing(int col, int row, int count) {
-    presenter_->cellsErasing(col, row, count);
+    presenter_->cellsErasing(screen_, col, row, count);
 }
 
 void HostMachine::paint(bool beforeWait) {
@@ -392,8 +398,8 @@ void HostMachine::detachLocalTerminal() {
     raw_.leave();
 }
 
-int runMain(const std::function<int()>& body) {
-    HostMachine host;
+int runMain(const std::function<int()>& body, int columns) {
+    HostMachine host(columns);
     installMachine(&host);
     host.start();
     int code = 0;

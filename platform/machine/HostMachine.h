@@ -25,7 +25,7 @@ HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const
 
 class HostMachine : public Machine {
 public:
-    HostMachine();  // looks at the terminal but changes nothing yet
+    explicit HostMachine(int columns = Screen::Cols);  // looks at the terminal but changes nothing yet
     ~HostMachine() override;
 
     void start();   // raw mode and the signal handlers
@@ -47,6 +47,7 @@ public:
     bool colourDisplay() const override { return colour_; }
     void detachLocalTerminal() override;
     bool keyboardGone() const override { return inputEnded_ || detached_; }
+    bool clipsScreen() const override;
     // The program ended because it waited for a key that could never come.
     bool inputRanOut() const { return inputRanOut_; }
     // It waited for a key on a terminal left alone as another session's.

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-bool leavesTheTop(const Screen& s) { return s.windowTop() == 1 && s.windowLeft() == 1 && s.windowRight() == Screen::Cols; }
+bool leavesTheTop(const Screen& s) { return s.windowTop() == 1 && s.windowLeft() == 1 && s.windowRight() == s.cols(); }
 
 // Glyphs, not bytes: what a rub-out or a blank-out has to cover.
 size_t glyphCount(const std::string& text, size_t from) {
@@ -28,14 +28,14 @@ std::array<LineStream::Chars, Screen::Rows> LineStream::blankRows() {
 bool LineStream::isOut(const Screen& s, int row) const {
     const Cell* cells = rowOf(s, row);
     const Chars& out = out_[row - 1];
-    for (int c = 0; c < Screen::Cols; ++c)
+    for (int c = 0; c < s.cols(); ++c)
         if (plainChar(cells[c].ch) != out[c]) return false;
     return true;
 }
 
 void LineStream::record(const Screen& s, int row) {
     const Cell* cells = rowOf(s, row);
-    for (int c = 0; c < Screen::Cols; ++c) out_[row - 1][c] = plainChar(cells[c].ch);
+    for (int c = 0; c < s.cols(); ++c) out_[row - 1][c] = plainChar(cells[c].ch);
 }
 
 // A row whose start up to the cursor is already out as it stands opens with that start
@@ -91,10 +91,10 @@ void LineStream::closeLine(const Screen& s) {
     if (shownRow_ == 0) return;
     int row = shownRow_;
     const Cell* cells = rowOf(s, row);
-    int end = std::max(textEnd(cells), shownCols_);
+    int end = std::max(textEnd(cells, s.cols()), shownCols_);
     if (plainText(cells, end).compare(0, shown_.size(), shown_) == 0) catchUp(s, row, end);
     if (lineOut_ && !shown_.empty()) pending_ += '\n';
-    for (int c = 0; c < Screen::Cols; ++c)
+    for (int c = 0; c < s.cols(); ++c)
         out_[row - 1][c] = plainChar(cells[c].ch) == line_[c] ? line_[c] : ' ';
     shownRow_ = 0;
     shown_.clear();
@@ -108,17 +108,17 @@ void LineStream::lineFeed(const Screen& s, int row) {
     if (row == s.windowBottom() && leavesTheTop(s)) writeDrawnRows(s, 1, 1);
     const Cell* cells = rowOf(s, row);
     if (shownRow_ == row) {
-        catchUp(s, row, std::max(textEnd(cells), shownCols_));
+        catchUp(s, row, std::max(textEnd(cells, s.cols()), shownCols_));
         // An open line that added nothing to a row already out has nothing to end.
         if (lineOut_ || !fromBefore_) pending_ += '\n';
         shownRow_ = 0;
         shown_.clear();
         shownCols_ = 0;
         lineOut_ = fromBefore_ = false;
-    } else if (textEnd(cells) > 0 && isOut(s, row)) {
+    } else if (textEnd(cells, s.cols()) > 0 && isOut(s, row)) {
         return;  // a line feed through a row already out as it stands
     } else {
-        pending_ += plainLine(cells) + "\n";
+        pending_ += plainLine(cells, s.cols()) + "\n";
     }
     record(s, row);
 }
@@ -134,11 +134,10 @@ void LineStream::windowScrolling(const Screen& s) {
     std::fill(out_[bottom - 1].begin() + left - 1, out_[bottom - 1].begin() + right, ' ');
 }
 
-void LineStream::cellsErasing(int col, int row, int count) {
-    const int cells = Screen::Cols * Screen::Rows;
-    const int from = (row - 1) * Screen::Cols + col - 1;
-    for (int i = std::max(from, 0); i < std::min(from + count, cells); ++i)
-        out_[i / Screen::Cols][i % Screen::Cols] = ' ';
+void LineStream::cellsErasing(const Screen& s, int col, int row, int count) {
+    const int cols = s.cols(), cells = cols * Screen::Rows;
+    const int from = (row - 1) * cols + col - 1;
+    for (int i = std::max(from, 0); i < std::min(from + count, cells); ++i) out_[i / cols][i % cols] = ' ';
 }
 
 // The rows from..to that show something not yet out, in screen order, with the empty rows
@@ -146,7 +145,7 @@ void LineStream::cellsErasing(int col, int row, int count) {
 void LineStream::writeDrawnRows(const Screen& s, int from, int to) {
     int first = 0, last = 0;
     for (int r = from; r <= to; ++r) {
-        if (textEnd(rowOf(s, r)) == 0) {
+        if (textEnd(rowOf(s, r), s.cols()) == 0) {
             record(s, r);  // an empty row shows nothing to keep
         } else if (!isOut(s, r)) {
             if (first == 0) first = r;
@@ -156,12 +155,12 @@ void LineStream::writeDrawnRows(const Screen& s, int from, int to) {
     if (first == 0) return;
     // The empty rows between a row shown before and the first drawn one keep their place.
     int above = first;
-    while (above > from && textEnd(rowOf(s, above - 1)) == 0) --above;
+    while (above > from && textEnd(rowOf(s, above - 1), s.cols()) == 0) --above;
     if (above > from) first = above;
     if (lineOut_ && !shown_.empty()) closeLine(s);
     for (int r = first; r <= last; ++r) {
-        if (isOut(s, r) && textEnd(rowOf(s, r)) > 0) continue;
-        pending_ += plainLine(rowOf(s, r)) + "\n";
+        if (isOut(s, r) && textEnd(rowOf(s, r), s.cols()) > 0) continue;
+        pending_ += plainLine(rowOf(s, r), s.cols()) + "\n";
         record(s, r);
     }
 }

@@ -18,7 +18,7 @@ public:
     void lineFeed(const Screen& s, int row);  // the cursor leaves row by a line feed
     void lineLeft(const Screen& s, int row) override { lineFeed(s, row); }
     void windowScrolling(const Screen& s) override;
-    void cellsErasing(int col, int row, int count) override;
+    void cellsErasing(const Screen& s, int col, int row, int count) override;
     // What is due; with partial (before a wait) the drawn rows and the cursor's row up to
     // the cursor too.
     std::string take(const Screen& s, bool partial);
@@ -27,7 +27,7 @@ public:
     std::string finish(const Screen& s) override;
 
 private:
-    using Chars = std::array<uint8_t, Screen::Cols>;
+    using Chars = std::array<uint8_t, Screen::MaxCols>;
     void openLine(const Screen& s, int row, int count);
     void catchUp(const Screen& s, int row, int count);
     void closeLine(const Screen& s);

@@ -13,7 +13,7 @@ Machine* installed = nullptr;
 
 void endProgram(int exitCode) { throw ProgramEnd{exitCode}; }
 
-Machine::Machine() : console_(screen_) { screen_.setObserver(this); }
+Machine::Machine(int columns) : screen_(columns), console_(screen_) { screen_.setObserver(this); }
 
 // A frame after the last one; and at once for the first two pieces of output after a
 // quiet frame, so a line written just before long work without output ("Writting X ..."

@@ -31,7 +31,7 @@ struct ProgramEnd {
 // what is marked changed at least once a frame.
 class Machine : private ScreenObserver {
 public:
-    Machine();
+    explicit Machine(int columns = Screen::Cols);  // the screen's width, 80 but for wide art
     virtual ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -72,6 +72,8 @@ public:
     // No key will ever come from the local keyboard: its input has ended, or it belongs
     // to no terminal of ours. readKey then says so and ends the program.
     virtual bool keyboardGone() const { return false; }
+    // The host shows only the screen's left part: a terminal narrower than the screen.
+    virtual bool clipsScreen() const { return false; }
 
     // A frame: the screen is shown at least this often while output flows.
     static constexpr uint64_t FrameMs = 33;
@@ -107,9 +109,9 @@ void installMachine(Machine* m);
 // whether it returned or ended through endProgram.
 int runProgram(const std::function<int()>& body);
 
-// Host entry point: makes the host machine (terminal, keyboard, signals), runs body,
-// paints the last screen, restores the terminal and returns the exit code.
-int runMain(const std::function<int()>& body);
+// Host entry point: makes the host machine (terminal, keyboard, signals) with a screen of
+// columns, runs body, paints the last screen, restores the terminal and returns the exit code.
+int runMain(const std::function<int()>& body, int columns = Screen::Cols);
 
 // Kernel version text for "DOS v...", e.g. "6.1".
 std::string kernelVersion();

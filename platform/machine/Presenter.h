@@ -26,7 +26,7 @@ public:
     // Just before the window scrolls up, and before count cells from (col,row) on in
     // reading order are blanked.
     virtual void windowScrolling(const Screen&) {}
-    virtual void cellsErasing(int /*col*/, int /*row*/, int /*count*/) {}
+    virtual void cellsErasing(const Screen&, int /*col*/, int /*row*/, int /*count*/) {}
     // The host terminal has a new size, or was someone else's meanwhile (a stop).
     virtual void resize(int /*cols*/, int /*rows*/) {}
     virtual void invalidate() {}

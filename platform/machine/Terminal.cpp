@@ -211,7 +211,7 @@ void Terminal::put(int termRow, int col, Cell c, std::string& out) {
 // One row at a terminal row: the cells that differ from what stands there (old), or on a
 // fresh blank line (no old) the cells that show anything.
 void Terminal::writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out) {
-    int cols = std::min(setup_.cols, Screen::Cols);
+    int cols = std::min(setup_.cols, cols_);
     const Glyphs& g = glyphs();
     bool mono = setup_.colours == ColourDepth::Mono;
     for (int col = 1; col <= cols; ++col) {
@@ -275,7 +275,7 @@ void Terminal::writeScrolledRows(const Screen& s, std::string& out) {
         }
         // The first 25 take the place of the painted rows they were; the rest go on
         // fresh lines.
-        const Painted* old = i < Screen::Rows ? &shadow_[i * Screen::Cols] : nullptr;
+        const Painted* old = i < Screen::Rows ? shadowRow(static_cast<int>(i) + 1) : nullptr;
         writeRow(at, s.scrolledRow(from + i), old, out);
     }
     int k = static_cast<int>(std::min<uint64_t>(n, Screen::Rows));
@@ -283,8 +283,8 @@ void Terminal::writeScrolledRows(const Screen& s, std::string& out) {
     for (; top > setup_.rows - Screen::Rows + 1; --top) newLineAtBottom(out);
     origin_ = top;
     auto first = shadow_.begin();
-    std::move(first + k * Screen::Cols, shadow_.end(), first);
-    std::fill(shadow_.end() - k * Screen::Cols, shadow_.end(), Painted{});
+    std::move(first + k * cols_, shadow_.end(), first);
+    std::fill(shadow_.end() - k * cols_, shadow_.end(), Painted{});
 }
 
 // A row written over the terminal's top row, then scrolled from there into the scrollback.
@@ -322,8 +322,17 @@ void Terminal::placeView(const Screen& s) {
     }
 }
 
+// The shadow holds cells of the screen's width: a screen of another width is painted anew.
+void Terminal::fitScreen(const Screen& s) {
+    if (s.cols() == cols_) return;
+    cols_ = s.cols();
+    shadow_.assign(static_cast<size_t>(cols_) * Screen::Rows, Painted{});
+    invalidate();
+}
+
 std::string Terminal::paint(const Screen& s, HostCursor cursor) {
     std::string out;
+    fitScreen(s);
     if (started_ && !clearPending_ && &s == paintedScreen_ && s.changes() == paintedChanges_ &&
         s.rowsScrolledOff() == scrolls_ &&
         s.cursorCol() == paintedCursorCol_ && s.cursorRow() == paintedCursorRow_ &&
@@ -363,12 +372,12 @@ std::string Terminal::paint(const Screen& s, HostCursor cursor) {
     int savedRow = curRow_, savedCol = curCol_;
     bool savedPenKnown = penKnown_;
     uint8_t savedPen = pen_;
-    int cols = std::min(setup_.cols, Screen::Cols);
+    int cols = std::min(setup_.cols, cols_);
     for (int row = 1; row <= Screen::Rows; ++row) {
         int t = terminalRow(row);
         if (t == 0) continue;
-        const Cell* cells = &s.cells()[(row - 1) * Screen::Cols];
-        const Painted* old = &shadow_[(row - 1) * Screen::Cols];
+        const Cell* cells = s.row(row);
+        const Painted* old = shadowRow(row);
         int col = 1;
         while (col <= cols && old[col - 1].known && old[col - 1].cell == cells[col - 1]) ++col;
         if (col > cols) continue;
@@ -415,7 +424,7 @@ std::string Terminal::paint(const Screen& s, HostCursor cursor) {
     if (s.changes() != paintedChanges_ || &s != paintedScreen_) {
         int lastUsed = 0;
         for (int row = Screen::Rows; row >= 1 && lastUsed == 0; --row)
-            for (int col = 1; col <= Screen::Cols; ++col)
+            for (int col = 1; col <= s.cols(); ++col)
                 if (!blankCell(s.cell(col, row))) {
                     lastUsed = row;
                     break;
@@ -453,7 +462,7 @@ std::string Terminal::finish(const Screen& s) {
     if (!tall() && viewTop_ > 1) {
         // The rows above the view go into the scrollback, so that the whole screen is
         // there to scroll back to once the program has ended.
-        for (int row = 1; row < viewTop_; ++row) scrollOutAtTop(&s.cells()[(row - 1) * Screen::Cols], out);
+        for (int row = 1; row < viewTop_; ++row) scrollOutAtTop(s.row(row), out);
         invalidate();
         out += paint(s);
     }

@@ -2,7 +2,7 @@
 // only the cells that changed since the last paint. Pure: it returns the bytes to write.
 //
 // Where the screen goes: the first paint pushes what the terminal showed into its
-// scrollback and paints the 80x25 screen at the top. Every row that leaves the screen at
+// scrollback and paints the screen at the top. Every row that leaves the screen at
 // its top (a scroll of the whole screen, or of a window of whole rows from row 1 above a
 // status line) is written out once, in order, as it was when it scrolled (the Screen
 // keeps them): above the painted screen while the terminal has room below it, then on
@@ -10,14 +10,14 @@
 // such a window are painted again below the rows that scrolled. No alternate screen: the
 // output stays when the program ends.
 //
-// A terminal smaller than 80x25 is painted clipped: the columns beyond its width are not
-// shown, and when it has fewer than 25 rows the rows below the text window (a status
+// A terminal smaller than the screen is painted clipped: the columns beyond its width are
+// not shown and nothing wraps, and when it has fewer than 25 rows the rows below the text window (a status
 // line) keep the terminal's last rows while the rest shows the rows around the cursor.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Presenter.h"
 #include "Screen.h"
@@ -75,7 +75,9 @@ private:
     void setPen(uint8_t attr, std::string& out);
     void put(int termRow, int col, Cell c, std::string& out);
     std::string leave(int lastUsedRow, int cursorCol, int cursorRow) const;
-    Painted& shadow(int col, int row) { return shadow_[(row - 1) * Screen::Cols + col - 1]; }
+    Painted& shadow(int col, int row) { return shadow_[static_cast<size_t>((row - 1) * cols_ + col - 1)]; }
+    const Painted* shadowRow(int row) const { return &shadow_[static_cast<size_t>((row - 1) * cols_)]; }
+    void fitScreen(const Screen& s);
 
     TerminalSetup setup_;
     bool started_ = false;
@@ -84,7 +86,8 @@ private:
     int viewTop_ = 1;  // screen row on terminal row 1 (short terminals)
     int pinned_ = 0;   // screen rows kept at the bottom of a short terminal
     uint64_t scrolls_ = 0;
-    std::array<Painted, Screen::Cols * Screen::Rows> shadow_{};
+    int cols_ = Screen::Cols;  // the screen's width, as the shadow holds it
+    std::vector<Painted> shadow_ = std::vector<Painted>(static_cast<size_t>(Screen::Cols) * Screen::Rows);
     bool penKnown_ = false;
     uint8_t pen_ = 7;
     int curRow_ = 0, curCol_ = 0;  // the host cursor; 0 when unknown

@@ -187,9 +187,9 @@ void AnsiConsole::finish(uint8_t letter) {
 
 void AnsiConsole::glyph(uint8_t byte) {
     // With wrapping off, writing the last column overwrites it and the cursor stays.
-    bool atLastColumn = screen_.cursorCol() == Screen::Cols;
+    bool atLastColumn = screen_.cursorCol() == screen_.cols();
     if (!wrap_ && atLastColumn && !isTeletypeControl(byte)) {
-        screen_.putCell(Screen::Cols, screen_.cursorRow(), byte, screen_.attribute());
+        screen_.putCell(screen_.cols(), screen_.cursorRow(), byte, screen_.attribute());
         return;
     }
     screen_.teletype(byte);
@@ -199,7 +199,7 @@ void AnsiConsole::cursorPosition() {
     int row = countOrOne(0);
     int col = countOrOne(1);
     if (row > Screen::Rows) return;  // the driver ignores the whole sequence
-    screen_.setCursorAbsolute(std::min(col, Screen::Cols), row);
+    screen_.setCursorAbsolute(std::min(col, screen_.cols()), row);
 }
 
 void AnsiConsole::cursorUp() {
@@ -211,7 +211,7 @@ void AnsiConsole::cursorDown() {
 }
 
 void AnsiConsole::cursorForward() {
-    screen_.setCursorAbsolute(std::min(Screen::Cols, screen_.cursorCol() + countOrOne(0)), screen_.cursorRow());
+    screen_.setCursorAbsolute(std::min(screen_.cols(), screen_.cursorCol() + countOrOne(0)), screen_.cursorRow());
 }
 
 void AnsiConsole::cursorBack() {
@@ -220,13 +220,13 @@ void AnsiConsole::cursorBack() {
 
 // J clears the whole screen whatever its parameter.
 void AnsiConsole::eraseDisplay() {
-    screen_.fillCells(1, 1, Screen::Cols * Screen::Rows, Cell{' ', screen_.attribute()});
+    screen_.fillCells(1, 1, screen_.cols() * Screen::Rows, Cell{' ', screen_.attribute()});
     screen_.setCursorAbsolute(1, 1);
 }
 
 // K clears to the end of the line whatever its parameter.
 void AnsiConsole::eraseLine() {
-    screen_.fillCells(screen_.cursorCol(), screen_.cursorRow(), Screen::Cols - screen_.cursorCol() + 1,
+    screen_.fillCells(screen_.cursorCol(), screen_.cursorRow(), screen_.cols() - screen_.cursorCol() + 1,
                       Cell{' ', screen_.attribute()});
 }
 

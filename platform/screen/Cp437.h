@@ -17,12 +17,19 @@ constexpr bool isTeletypeControl(uint8_t code) { return code == 7 || code == 8 |
 
 // The codes an interpreter hands the screen as runs of plain glyphs: all but the teletype's
 // controls and the interpreter's own special codes.
-using GlyphTable = std::array<bool, 256>;
+struct GlyphTable {
+    std::array<bool, 256> plain{};
+    // The highest code that is not plain: a run of codes above it needs no look-up.
+    uint8_t lastSpecial = 0;
+    constexpr bool operator[](uint8_t code) const { return plain[code]; }
+};
 constexpr GlyphTable plainGlyphs(std::initializer_list<uint8_t> special) {
-    GlyphTable plain{};
-    for (int code = 0; code < 256; ++code) plain[code] = !isTeletypeControl(static_cast<uint8_t>(code));
-    for (uint8_t code : special) plain[code] = false;
-    return plain;
+    GlyphTable table;
+    for (int code = 0; code < 256; ++code) table.plain[code] = !isTeletypeControl(static_cast<uint8_t>(code));
+    for (uint8_t code : special) table.plain[code] = false;
+    for (int code = 0; code < 256; ++code)
+        if (!table.plain[code]) table.lastSpecial = static_cast<uint8_t>(code);
+    return table;
 }
 
 // CP437 code to its Unicode code point (all 256, control pictures included).

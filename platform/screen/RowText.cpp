@@ -10,12 +10,12 @@ std::string plainText(const Cell* cells, int count) {
     return text;
 }
 
-int textEnd(const Cell* cells) {
-    int end = Screen::Cols;
+int textEnd(const Cell* cells, int cols) {
+    int end = cols;
     while (end > 0 && blankText(cells[end - 1])) --end;
     return end;
 }
 
-std::string plainLine(const Cell* cells) { return plainText(cells, textEnd(cells)); }
+std::string plainLine(const Cell* cells, int cols) { return plainText(cells, textEnd(cells, cols)); }
 
 }  // namespace platform

@@ -13,8 +13,6 @@
 namespace platform {
 
 namespace {
-int index(int col, int row) { return (row - 1) * Screen::Cols + (col - 1); }
-
 // Four cells to a store: the compiler fills two-byte cells one at a time otherwise.
 void fillRun(Cell* at, size_t n, Cell c) {
     static_assert(sizeof(Cell) == 2);
@@ -25,10 +23,11 @@ void fillRun(Cell* at, size_t n, Cell c) {
 }
 }  // namespace
 
-Screen::Screen() { tape_.fill(Cell{}); }
+Screen::Screen(int cols)
+    : cols_(std::clamp(cols, MinCols, MaxCols)), tape_(static_cast<size_t>(TapeRows) * cols_), right_(cols_) {}
 
 void Screen::setWindow(int left, int top, int right, int bottom) {
-    if (left < 1 || top < 1 || right > Cols || bottom > Rows || left > right || top > bottom) return;
+    if (left < 1 || top < 1 || right > cols_ || bottom > Rows || left > right || top > bottom) return;
     left_ = left;
     top_ = top;
     right_ = right;
@@ -46,7 +45,7 @@ void Screen::gotoXY(int x, int y) {
 }
 
 void Screen::setCursorAbsolute(int col, int row) {
-    curCol_ = std::clamp(col, 1, Cols);
+    curCol_ = std::clamp(col, 1, cols_);
     curRow_ = std::clamp(row, 1, Rows);
 }
 
@@ -70,7 +69,7 @@ void Screen::clearToEndOfLine() {
 
 const Cell* Screen::scrolledRow(uint64_t n) const {
     if (n >= offTop_ || offTop_ - n > ScrollStore || store_.empty()) return nullptr;
-    return &store_[(n % ScrollStore) * Cols];
+    return &store_[(n % ScrollStore) * cols_];
 }
 
 void Screen::scrollWindowUp() {
@@ -82,29 +81,29 @@ void Screen::scrollUp() {
     if (observer_) observer_->windowScrolling();
     // Row 1 of a full-width window leaves the screen; any other window's top row stays
     // on it (below rows above the window, or beside columns outside it).
-    const bool offTop = left_ == 1 && top_ == 1 && right_ == Cols;
+    const bool offTop = left_ == 1 && top_ == 1 && right_ == cols_;
     if (offTop) {
-        if (store_.empty()) store_.resize(static_cast<size_t>(ScrollStore) * Cols);
-        auto kept = store_.begin() + static_cast<ptrdiff_t>((offTop_ % ScrollStore) * Cols);
-        std::copy_n(grid(), Cols, kept);
+        if (store_.empty()) store_.resize(static_cast<size_t>(ScrollStore) * cols_);
+        auto kept = store_.begin() + static_cast<ptrdiff_t>((offTop_ % ScrollStore) * cols_);
+        std::copy_n(grid(), cols_, kept);
         if (observer_) observer_->rowScrolledOff(&*kept);
     }
     ++changes_;
     const size_t width = static_cast<size_t>(right_ - left_ + 1);
     if (offTop) {
-        if (first_ + (Rows + 1) * Cols > tape_.size()) {
-            std::memmove(tape_.data(), grid(), sizeof(Cell) * Rows * Cols);
+        if (first_ + (Rows + 1) * cols_ > tape_.size()) {
+            std::memmove(tape_.data(), grid(), sizeof(Cell) * Rows * cols_);
             first_ = 0;
         }
-        first_ += Cols;
+        first_ += cols_;
         // Rows below the window (a status line) stay where they were on the screen.
         if (bottom_ < Rows)
             std::memmove(&grid()[index(1, bottom_ + 1)], &grid()[index(1, bottom_)],
-                         static_cast<size_t>(Rows - bottom_) * Cols * sizeof(Cell));
-    } else if (width == Cols) {
+                         static_cast<size_t>(Rows - bottom_) * cols_ * sizeof(Cell));
+    } else if (width == static_cast<size_t>(cols_)) {
         // Whole rows lie one after the other: one move for the lot.
         std::memmove(&grid()[index(1, top_)], &grid()[index(1, top_ + 1)],
-                     static_cast<size_t>(bottom_ - top_) * Cols * sizeof(Cell));
+                     static_cast<size_t>(bottom_ - top_) * cols_ * sizeof(Cell));
     } else {
         for (int r = top_; r < bottom_; ++r)
             std::memmove(&grid()[index(left_, r)], &grid()[index(left_, r + 1)], width * sizeof(Cell));
@@ -178,19 +177,19 @@ void Screen::lineEnd() {
     done();
 }
 
-size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 256>& plain) {
+size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const GlyphTable& plain) {
     if (curCol_ >= right_) return 0;
     const size_t room = std::min(n, static_cast<size_t>(right_ - curCol_));
     Cell* at = &grid()[index(curCol_, curRow_)];
     const uint8_t a = attr_;
     size_t put = 0;
 #ifdef __SSE2__
-    // Sixteen at a time while none of them is a control code (only those can stop a run).
+    // Sixteen at a time while all of them lie above the table's last special code.
     const __m128i attrs = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i lastControl = _mm_set1_epi8(31);
+    const __m128i lastSpecial = _mm_set1_epi8(static_cast<char>(plain.lastSpecial));
     while (put + 16 <= room) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + put));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v)) != 0) break;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lastSpecial), v)) != 0) break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at + put), _mm_unpacklo_epi8(v, attrs));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at + put + 8), _mm_unpackhi_epi8(v, attrs));
         put += 16;
@@ -207,30 +206,30 @@ size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 
 }
 
 void Screen::fillCells(int col, int row, int count, Cell c) {
-    if (col < 1 || col > Cols || row < 1 || row > Rows || count <= 0) return;
+    if (col < 1 || col > cols_ || row < 1 || row > Rows || count <= 0) return;
     const int from = index(col, row);
     if (observer_ && (c.ch == ' ' || c.ch == 0 || c.ch == 255)) observer_->cellsErasing(col, row, count);
-    fillRun(&grid()[from], static_cast<size_t>(std::min(count, Cols * Rows - from)), c);
+    fillRun(&grid()[from], static_cast<size_t>(std::min(count, cols_ * Rows - from)), c);
     ++changes_;
     done();
 }
 
 void Screen::putCell(int col, int row, uint8_t ch, uint8_t attr) {
-    if (col < 1 || col > Cols || row < 1 || row > Rows) return;
+    if (col < 1 || col > cols_ || row < 1 || row > Rows) return;
     grid()[index(col, row)] = Cell{ch, attr};
     ++changes_;
     done();
 }
 
 Cell Screen::cell(int col, int row) const {
-    if (col < 1 || col > Cols || row < 1 || row > Rows) return Cell{};
+    if (col < 1 || col > cols_ || row < 1 || row > Rows) return Cell{};
     return grid()[index(col, row)];
 }
 
-std::string Screen::textOf(const Cell* row) {
+std::string Screen::textOf(const Cell* row, int cols) {
     std::string line;
     int last = 0;
-    for (int c = 1; c <= Cols; ++c) {
+    for (int c = 1; c <= cols; ++c) {
         uint8_t ch = row[c - 1].ch;
         if (ch != ' ' && ch != 0) last = c;
     }
@@ -238,15 +237,15 @@ std::string Screen::textOf(const Cell* row) {
     return line;
 }
 
-std::string Screen::rowText(int row) const { return textOf(&grid()[index(1, row)]); }
+std::string Screen::rowText(int row) const { return textOf(&grid()[index(1, row)], cols_); }
 
-std::string Screen::attributeRunsOf(const Cell* row) {
+std::string Screen::attributeRunsOf(const Cell* row, int cols) {
     std::string out;
     char buf[32];
     int start = 0;
-    for (int c = 1; c <= Cols; ++c) {
+    for (int c = 1; c <= cols; ++c) {
         uint8_t a = row[c - 1].attr;
-        if (c == Cols || row[c].attr != a) {
+        if (c == cols || row[c].attr != a) {
             std::snprintf(buf, sizeof buf, "%s%d-%d:%02X", start == 0 ? "" : " ", start, c - 1, a);
             out += buf;
             start = c;
@@ -264,7 +263,7 @@ std::string Screen::dumpText() const {
 std::string Screen::dumpAttributes() const {
     std::string out;
     for (int r = 1; r <= Rows; ++r)
-        out += "r" + std::to_string(r) + " " + attributeRunsOf(&grid()[index(1, r)]) + "\n";
+        out += "r" + std::to_string(r) + " " + attributeRunsOf(&grid()[index(1, r)], cols_) + "\n";
     return out;
 }
 

@@ -1,5 +1,6 @@
-// The 80x25 text screen of the stand-in PC: cells of (character, attribute), a text
-// window with a window-relative cursor, a current attribute and the teletype rules.
+// The text screen of the stand-in PC, 25 rows of 80 columns (40 to 255 for wide art, chosen
+// when it is made): cells of (character, attribute), a text window with a window-relative
+// cursor, a current attribute and the teletype rules.
 #pragma once
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Cp437.h"
 
 namespace platform {
 
@@ -32,7 +35,7 @@ public:
     virtual void screenChanged() = 0;
     // The cursor leaves row by a line feed, before any scroll.
     virtual void lineLeft(int row) = 0;
-    // A row left the screen at its top; cells are its Cols cells as they were.
+    // A row left the screen at its top; cells are its cols() cells as they were.
     virtual void rowScrolledOff(const Cell* cells) = 0;
     virtual void bellRung() = 0;
     // Just before the window scrolls up, and just before count cells from (col,row) on in
@@ -47,10 +50,13 @@ protected:
 
 class Screen {
 public:
+    // The PC's width: every program's screen but wide art's.
     static constexpr int Cols = 80;
+    static constexpr int MinCols = 40, MaxCols = 255;
     static constexpr int Rows = 25;
 
-    Screen();
+    explicit Screen(int cols = Cols);  // clamped to MinCols..MaxCols
+    int cols() const { return cols_; }
 
     // Window in absolute screen coordinates, 1-based and inclusive. An invalid
     // window is ignored; a valid one homes the cursor.
@@ -99,14 +105,15 @@ public:
     // Teletype of the bytes that plain marks as glyphs, up to the first other byte or the
     // cell before the window's right edge, where the teletype rule would wrap; returns
     // how many were written.
-    size_t putGlyphs(const uint8_t* bytes, size_t n, const std::array<bool, 256>& plain);
+    size_t putGlyphs(const uint8_t* bytes, size_t n, const GlyphTable& plain);
     // count cells from (col,row) on in reading order, cut at the screen's end.
     void fillCells(int col, int row, int count, Cell c);
 
     // Direct cell access in absolute coordinates (1-based); out of range is ignored.
     void putCell(int col, int row, uint8_t ch, uint8_t attr);
     Cell cell(int col, int row) const;
-    std::span<const Cell, Cols * Rows> cells() const { return std::span<const Cell, Cols * Rows>(grid(), Cols * Rows); }
+    std::span<const Cell> cells() const { return {grid(), static_cast<size_t>(cols_) * Rows}; }
+    const Cell* row(int r) const { return grid() + static_cast<ptrdiff_t>(r - 1) * cols_; }
 
     void setObserver(ScreenObserver* o) { observer_ = o; }
 
@@ -135,7 +142,7 @@ public:
     // The newest ScrollStore of those rows, as they were then, so that every one reaches
     // the host in order however many scroll between two paints.
     static constexpr int ScrollStore = 512;
-    // Row n (n counts rows scrolled off from 0) of Cols cells; nullptr once it is no longer kept.
+    // Row n (n counts rows scrolled off from 0) of cols() cells; nullptr once it is no longer kept.
     const Cell* scrolledRow(uint64_t n) const;
     // The rows that scrolled off so far have been shown, or will never be.
     void scrollsTaken() { taken_ = offTop_; }
@@ -149,9 +156,9 @@ public:
     std::string dumpText() const;
     std::string dumpAttributes() const;
     std::string rowText(int row) const;  // one row as UTF-8, trailing blanks trimmed
-    // The same for a row of Cols cells (a row that scrolled off): text, and runs without "rN ".
-    static std::string textOf(const Cell* row);
-    static std::string attributeRunsOf(const Cell* row);
+    // The same for a row of cols cells (a row that scrolled off): text, and runs without "rN ".
+    static std::string textOf(const Cell* row, int cols = Cols);
+    static std::string attributeRunsOf(const Cell* row, int cols = Cols);
 
 private:
     // The end of a public writing operation: a change is reported when no batch is open,
@@ -167,15 +174,17 @@ private:
     void scrollUp();
     void advance();
     void lineFeed();
+    int index(int col, int row) const { return (row - 1) * cols_ + (col - 1); }
     Cell* grid() { return tape_.data() + first_; }
     const Cell* grid() const { return tape_.data() + first_; }
     // The screen is Rows rows of the tape from first_ on: a scroll of rows from the top
     // across every column moves first_ on by a row instead of moving the rows, and the
     // rows go back to the tape's start once it runs out.
     static constexpr int TapeRows = Rows + 64;
-    std::array<Cell, TapeRows * Cols> tape_{};
+    int cols_;
+    std::vector<Cell> tape_;
     size_t first_ = 0;
-    int left_ = 1, top_ = 1, right_ = Cols, bottom_ = Rows;
+    int left_ = 1, top_ = 1, right_, bottom_ = Rows;
     int curCol_ = 1, curRow_ = 1;
     uint8_t attr_ = 7;
     bool brightBackgrounds_ = false;

@@ -72,4 +72,26 @@ TEST(AnstypeOptions, BaudTakesARate) {
     EXPECT_EQ(readCommandLine({"A"}).options.baud, 0);
 }
 
+TEST(AnstypeOptions, ColumnsTakesAScreenWidth) {
+    const std::pair<Args, std::optional<int>> cases[] = {
+        {{"A"}, std::nullopt},
+        {{"--columns", "160", "A"}, 160},
+        {{"--columns=40", "A"}, 40},
+        {{"--columns", "132", "--columns", "255", "A"}, 255},
+    };
+    for (const auto& [args, columns] : cases) {
+        SCOPED_TRACE(args.front());
+        auto line = readCommandLine(args);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.options.columns, columns);
+        EXPECT_EQ(line.options.files, Args{"A"});
+    }
+    for (const char* bad : {"39", "256", "wide", "80x", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(readCommandLine({"--columns", bad, "A"}).error,
+                  std::string("option --columns: a width from 40 to 255 is needed, not \"") + bad + "\"");
+    }
+    EXPECT_EQ(readCommandLine({"A", "--columns"}).error, "option --columns needs a value");
+}
+
 }  // namespace

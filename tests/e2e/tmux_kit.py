@@ -263,11 +263,11 @@ def saved_modes(d, which):
         return f.read()
 
 
-def sauce_trailer(title=b"Title", author=b"Author", group=b"Group", flags=0, comments=()):
+def sauce_trailer(title=b"Title", author=b"Author", group=b"Group", flags=0, comments=(), width=80):
     """A SAUCE trailer for a test's art: Ctrl-Z, the comment block when there are
-    comments, and the 128-byte record (ANSI, 80x25, IBM VGA)."""
+    comments, and the 128-byte record (ANSI, width x 25, IBM VGA)."""
     block = b"COMNT" + b"".join(c.ljust(64) for c in comments) if comments else b""
     record = (b"SAUCE00" + title.ljust(35) + author.ljust(20) + group.ljust(20) + b"20240101"
-              + struct.pack("<IBBHHHHBB", 0, 1, 1, 80, 25, 0, 0, len(comments), flags)
+              + struct.pack("<IBBHHHHBB", 0, 1, 1, width, 25, 0, 0, len(comments), flags)
               + b"IBM VGA".ljust(22, b"\0"))
     return b"\x1a" + block + record

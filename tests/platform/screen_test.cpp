@@ -230,3 +230,42 @@ TEST(Screen, ReportsEachWriteOnceItIsDone) {
     EXPECT_EQ(seen.rowOne.size(), 3u) << "twice as the kept rows filled, once at the end";
     EXPECT_EQ(seen.rowOne.back(), "row 1176");
 }
+
+// A screen is as wide as it was made, within 40 to 255: text wraps at its own right edge
+// and a row that scrolls off is kept whole.
+TEST(Screen, WidthChosenWhenMade) {
+    struct WidthCase {
+        int asked, made;
+    };
+    for (const auto& c : {WidthCase{80, 80}, WidthCase{132, 132}, WidthCase{160, 160}, WidthCase{10, 40},
+                          WidthCase{300, 255}}) {
+        SCOPED_TRACE(c.asked);
+        Screen s(c.asked);
+        EXPECT_EQ(s.cols(), c.made);
+        EXPECT_EQ(s.windowRight(), c.made);
+        s.write(std::string(static_cast<size_t>(c.made - 1), 'a') + "bc");
+        EXPECT_EQ(s.rowText(1), std::string(static_cast<size_t>(c.made - 1), 'a') + "b");
+        EXPECT_EQ(s.rowText(2), "c");
+        s.setCursorAbsolute(1000, 1);
+        EXPECT_EQ(s.cursorCol(), c.made);
+        s.setCursorAbsolute(1, 25);
+        s.write("\r\n");
+        ASSERT_NE(s.scrolledRow(0), nullptr);
+        EXPECT_EQ(Screen::textOf(s.scrolledRow(0), s.cols()), std::string(static_cast<size_t>(c.made - 1), 'a') + "b");
+        EXPECT_EQ(s.rowText(1), "c");
+    }
+}
+
+// A run of glyphs stops at every code the table keeps for itself, whatever its value.
+TEST(Screen, GlyphRunsStopAtTheTablesOwnCodes) {
+    for (uint8_t special : {uint8_t(27), uint8_t(0x7F), uint8_t(0xFE)}) {
+        SCOPED_TRACE(int(special));
+        const platform::GlyphTable table = platform::plainGlyphs({special});
+        std::string text(40, 'x');
+        text[21] = static_cast<char>(special);
+        Screen s;
+        size_t put = s.putGlyphs(reinterpret_cast<const uint8_t*>(text.data()), text.size(), table);
+        EXPECT_EQ(put, 21u);
+        EXPECT_EQ(s.rowText(1), std::string(21, 'x'));
+    }
+}

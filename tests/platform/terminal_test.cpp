@@ -133,7 +133,7 @@ struct LineFeeds : platform::ScreenObserver {
     LineFeeds(Screen& s, platform::LineStream& ls) : s_(s), ls_(ls) { s.setObserver(this); }
     void lineLeft(int row) override { ls_.lineFeed(s_, row); }
     void windowScrolling() override { ls_.windowScrolling(s_); }
-    void cellsErasing(int col, int row, int count) override { ls_.cellsErasing(col, row, count); }
+    void cellsErasing(int col, int row, int count) override { ls_.cellsErasing(s_, col, row, count); }
     void screenChanged() override {}
     void rowScrolledOff(const Cell*) override {}
     void bellRung() override {}

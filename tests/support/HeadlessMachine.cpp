@@ -19,7 +19,7 @@ int64_t toEpoch(const DateTime& dt) {
 }
 }  // namespace
 
-HeadlessMachine::HeadlessMachine() {
+HeadlessMachine::HeadlessMachine(int columns) : Machine(columns) {
     setNow(DateTime{2026, 12, 31, 12, 0, 0, 0});
     installMachine(this);
 }

@@ -19,7 +19,7 @@ struct ScriptExhausted : std::runtime_error {
 
 class HeadlessMachine : public Machine {
 public:
-    HeadlessMachine();  // installs itself
+    explicit HeadlessMachine(int columns = Screen::Cols);  // installs itself
     ~HeadlessMachine() override;
 
     // Script: key bytes, keys without a character (0 then scan code), and pauses: keys
