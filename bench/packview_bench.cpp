@@ -1,5 +1,6 @@
 // The pack viewer's costs: decompiling against cat copying the same bytes, the peak
-// memory of decompiling a small and a very large entry, and showing a 64 KB screen.
+// memory of decompiling a small and a very large entry, showing a 64 KB screen, and
+// refusing 50 MB of junk against cat reading it.
 // The packs are made in a scratch directory at run time and removed afterwards.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +171,45 @@ void BM_ViewScreen64K(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ViewScreen64K)->Unit(benchmark::kMicrosecond);
+
+// A 50 MB file of junk (no 0x1A, so no header end) where the pack should be: refused
+// after one pass over it in blocks, timed against cat reading the same file.
+void BM_JunkPackAgainstCat(benchmark::State& state) {
+    const std::string dir = scratch + "/junk";
+    std::filesystem::create_directories(dir);
+    {
+        std::vector<uint8_t> junk(50 * MB);
+        fillArt(junk.data(), junk.size(), 7);
+        for (uint8_t& b : junk)
+            if (b == 0x1A) b = 0x1B;
+        FILE* f = std::fopen((dir + "/VELDRA.PAC").c_str(), "wb");
+        std::fwrite(junk.data(), 1, junk.size(), f);
+        std::fclose(f);
+    }
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    for (auto _ : state) {
+        double refuseBest = 1e300, catBest = 1e300;
+        for (int round = 0; round < 5; ++round) {
+            refuseBest = std::min(refuseBest, secondsOf([&] {
+                platform::HeadlessMachine m;
+                m.type("\r");
+                if (m.run([] { return packview::packviewMain({}); }) != 1) state.SkipWithError("junk not refused");
+            }));
+            catBest = std::min(catBest, secondsOf([&] {
+                if (benchchild::run({"cat", dir + "/VELDRA.PAC"}) != 0) state.SkipWithError("cat failed");
+            }));
+        }
+        state.SetIterationTime(refuseBest);
+        state.counters["refuse_ms"] = refuseBest * 1000;
+        state.counters["cat_ms"] = catBest * 1000;
+        // The goal: no slower than cat reading it through.
+        state.counters["time_vs_cat"] = refuseBest / catBest;
+    }
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_JunkPackAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

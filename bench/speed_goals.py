@@ -14,6 +14,8 @@ GOALS = [
      "anstype into a pty, its time against iconv -f CP437 -t UTF-8's", 1.5, False),
     ("packview_bench", "BM_DecompileAgainstCat", "speed_vs_cat",
      "packview /decompile, its speed against cat's", 0.9, True),
+    ("packview_bench", "BM_JunkPackAgainstCat", "time_vs_cat",
+     "packview refusing 50 MB of junk, its time against cat reading it", 1.0, False),
 ]
 # Shown beside the goals: what they are read against.
 CONTEXT = [

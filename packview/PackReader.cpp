@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "HostFiles.h"
 
@@ -69,8 +70,13 @@ PackReader::~PackReader() {
 
 PackResult openPack(PackReader& pack, const std::string& path) {
     closePack(pack);
-    int fd = platform::openRegular(path, O_RDONLY);
-    if (fd < 0) return PackResult::PackNotFound;
+    unsigned mode = 0;
+    int fd = platform::openRegular(path, O_RDONLY, 0, &mode);
+    if (fd < 0) {
+        pack.systemError = errno;
+        pack.refusedMode = mode;
+        return errno == ENOENT || errno == ENOTDIR ? PackResult::PackNotFound : PackResult::PackUnreadable;
+    }
     pack.fd = fd;
     return PackResult::Ok;
 }
@@ -78,20 +84,41 @@ PackResult openPack(PackReader& pack, const std::string& path) {
 PackResult readPackHead(PackReader& pack) {
     pack.keyText.clear();
     pack.recordCount = 0;
-    uint8_t byte = 0;
+    // The head is read in blocks: a header of any length costs a few reads, not one a byte.
+    std::vector<uint8_t> block(HeadBlockSize);
+    size_t at = 0, filled = 0;
+    int64_t consumed = 0;  // bytes of the file before block[0]
+    auto more = [&]() -> ssize_t {
+        consumed += static_cast<int64_t>(filled);
+        at = filled = 0;
+        ssize_t n = readFully(pack.fd, block.data(), block.size());
+        if (n > 0) filled = static_cast<size_t>(n);
+        return n;
+    };
+    auto nextByte = [&](uint8_t& byte) -> PackResult {
+        if (at == filled) {
+            ssize_t n = more();
+            if (n < 0) return systemFailure(pack);
+            if (n == 0) return PackResult::PackCorrupt;
+        }
+        byte = block[at++];
+        return PackResult::Ok;
+    };
 
     // The header means nothing to us: skip to its delimiter.
     for (;;) {
-        ssize_t n = readFully(pack.fd, &byte, 1);
+        const uint8_t* z = static_cast<const uint8_t*>(std::memchr(block.data() + at, Delimiter, filled - at));
+        if (z) {
+            at = static_cast<size_t>(z - block.data()) + 1;
+            break;
+        }
+        ssize_t n = more();
         if (n < 0) return systemFailure(pack);
         if (n == 0) return PackResult::PackCorrupt;
-        if (byte == Delimiter) break;
     }
 
-    for (;;) {
-        ssize_t n = readFully(pack.fd, &byte, 1);
-        if (n < 0) return systemFailure(pack);
-        if (n == 0) return PackResult::PackCorrupt;
+    for (uint8_t byte = 0;;) {
+        if (PackResult r = nextByte(byte); r != PackResult::Ok) return r;
         if (byte == Delimiter) break;
         // A longer key cannot be held, and a shortened one would unscramble garbage.
         if (pack.keyText.size() == MaxKeyLength) return PackResult::PackCorrupt;
@@ -102,18 +129,15 @@ PackResult readPackHead(PackReader& pack) {
     for (;;) {
         // More records than the table holds: no pack writer makes these.
         if (pack.recordCount == MaxRecords) return PackResult::PackCorrupt;
-        ssize_t n = readFully(pack.fd, record, RecordSize);
-        if (n < 0) return systemFailure(pack);
-        if (static_cast<size_t>(n) < RecordSize) return PackResult::PackCorrupt;
+        for (uint8_t& byte : record)
+            if (PackResult r = nextByte(byte); r != PackResult::Ok) return r;
         PackEntry& e = pack.directory[static_cast<size_t>(pack.recordCount)];
         e = decodeRecord(record);
         ++pack.recordCount;
         if (isEndMarker(e)) break;
     }
 
-    off_t here = ::lseek(pack.fd, 0, SEEK_CUR);
-    if (here < 0) return systemFailure(pack);
-    pack.dataStart = here;
+    pack.dataStart = consumed + static_cast<int64_t>(at);
     return PackResult::Ok;
 }
 
@@ -127,7 +151,7 @@ bool readable(const PackReader& pack, int record) {
 
 }  // namespace
 
-PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer) {
+PackResult visitEntryData(PackReader& pack, int record, const ChunkVisitor& visitor) {
     if (!readable(pack, record)) return PackResult::PackCorrupt;
     if (::lseek(pack.fd, static_cast<off_t>(pack.dataStart + packRecord(pack, record).dataOffset), SEEK_SET) < 0)
         return systemFailure(pack);
@@ -140,9 +164,16 @@ PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& cons
         pos += got;
         if (static_cast<size_t>(got) < length) return PackResult::PackCorrupt;
         unscrambleChunk(std::span(pack.buffer.data(), length), pack.keyText);
-        consumer(pack.buffer.data(), length);
+        if (!visitor(pack.buffer.data(), length)) break;
     } while (pos < size);
     return PackResult::Ok;
+}
+
+PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer) {
+    return visitEntryData(pack, record, [&](const uint8_t* data, size_t count) {
+        consumer(data, count);
+        return true;
+    });
 }
 
 namespace {

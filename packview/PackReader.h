@@ -24,6 +24,8 @@ inline constexpr uint8_t Delimiter = 0x1A;
 // Decompiling reads this much at a time, in whole chunks: one read and one write per
 // block instead of per chunk, and the same memory for any entry size.
 inline constexpr size_t BlockSize = 64 * ChunkSize;
+// The head (header text, key text, directory) is read this much at a time.
+inline constexpr size_t HeadBlockSize = 64 * 1024;
 
 struct PackEntry {
     uint8_t nameLength = 0;  // used characters of name; a larger value means all 8
@@ -47,6 +49,7 @@ enum class PackResult {
     PackNotFound,
     PackCorrupt,
     SystemError,  // the operating system refused a read or seek: see systemError
+    PackUnreadable,  // there, but not a file that can be read: see refusedMode and systemError
 };
 
 struct PackReader {
@@ -57,7 +60,8 @@ struct PackReader {
     int64_t dataStart = 0;
     std::array<uint8_t, ChunkSize> buffer{};  // all entry data passes through here
     std::vector<uint8_t> block;  // readEntryBlocks' buffers, at most three blocks
-    int systemError = 0;  // errno behind the last SystemError
+    int systemError = 0;  // errno behind the last SystemError or PackUnreadable
+    unsigned refusedMode = 0;  // what openPack found in the pack's place, when not a file
 
     PackReader() = default;
     PackReader(const PackReader&) = delete;
@@ -72,13 +76,18 @@ inline const PackEntry& packRecord(const PackReader& pack, int record) {
 
 // Called with each chunk in file order; it is done with the chunk when it returns.
 using ChunkConsumer = std::function<void(const uint8_t* data, size_t count)>;
+// The same, and false when it wants no more of the entry.
+using ChunkVisitor = std::function<bool(const uint8_t* data, size_t count)>;
 
-// Any failure to open gives PackNotFound, a directory or a device included.
+// No such file gives PackNotFound; a folder, a FIFO, a device or a file that cannot be
+// read gives PackUnreadable, without waiting on it.
 PackResult openPack(PackReader& pack, const std::string& path = PackFileName);
 PackResult readPackHead(PackReader& pack);
 // Record 1 to R. A record outside the layout (negative offset or size, a record number
 // outside the directory) is PackCorrupt before anything is read.
 PackResult readEntryData(PackReader& pack, int record, const ChunkConsumer& consumer);
+// readEntryData that stops, with Ok, once the visitor says so: no more is read.
+PackResult visitEntryData(PackReader& pack, int record, const ChunkVisitor& visitor);
 // The same bytes as readEntryData, in blocks of up to BlockSize made of whole chunks, each
 // chunk unscrambled from its own first byte. A cut entry hands on the whole chunks before
 // the cut, as readEntryData does, then fails. An entry of more than one block is read

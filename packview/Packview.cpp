@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ArtText.h"
 #include "Ascii.h"
 #include "Cp437.h"
 #include "DosFiles.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr uint8_t Enter = 13;
 constexpr uint8_t PauseMarker = '@';
+constexpr uint8_t CtrlZ = 0x1A;  // a screen's art text ends at its first
 
 enum class ErrorKind { PackNotFound, PackCorrupt, OutOfRoom };
 
@@ -69,6 +71,15 @@ void sayLine(std::string_view text) {
     platform::endProgram(1);
 }
 
+// A pack that is there but cannot be read is named for what it is: "not found" would send
+// the user looking for a file that is there.
+[[noreturn]] void packUnreadable(const PackReader& pack) {
+    std::string what = pack.refusedMode ? platform::notAFile(pack.refusedMode)
+                                         : "cannot be read (" + platform::dosErrorText(pack.systemError) + ")";
+    sayLine(std::string(PackFileName) + " " + what);
+    platform::endProgram(1);
+}
+
 [[noreturn]] void generalFailure(int errnoValue, std::string_view position) {
     platform::runtimeError(platform::dosErrorNumber(errnoValue), position);
 }
@@ -79,6 +90,7 @@ void checkPack(const Viewer& v, PackResult result, std::string_view position) {
     case PackResult::PackNotFound: errorExit(ErrorKind::PackNotFound);
     case PackResult::PackCorrupt: errorExit(ErrorKind::PackCorrupt);
     case PackResult::SystemError: generalFailure(v.pack.systemError, position);
+    case PackResult::PackUnreadable: packUnreadable(v.pack);
     }
 }
 
@@ -97,22 +109,36 @@ void pauseForEnter() {
     }
 }
 
+// A screen is shown as its art text: nothing from its first Ctrl-Z on (a SAUCE trailer,
+// say), and each LF a line end when there is no CR before that point.
 void showEntry(Viewer& v, int record) {
+    // The look stops at the first CR or Ctrl-Z, so art with CRs is told by its first line.
+    bool converted = true;
+    PackResult result = visitEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
+        platform::ArtText text = platform::measureArtText(std::string_view(reinterpret_cast<const char*>(data), count));
+        converted = text.converted;
+        return converted && text.length == count;
+    });
+    // A cut entry is reported once what came before the cut is shown.
+    if (result != PackResult::PackCorrupt) checkPack(v, result, "showEntry");
+
     platform::AnsiConsole& con = platform::machine().console();
-    PackResult result = readEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
+    result = visitEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
         const char* text = reinterpret_cast<const char*>(data);
         for (size_t i = 0; i < count;) {
+            if (data[i] == CtrlZ) return false;
             if (data[i] == PauseMarker) {
                 pauseForEnter();
                 ++i;
                 continue;
             }
-            // The bytes up to the next pause go to the console in one write.
+            // The bytes up to the next pause or the text's end go to the console in one write.
             size_t run = i;
-            while (run < count && data[run] != PauseMarker) ++run;
-            con.write(std::string_view(text + i, run - i));
+            while (run < count && data[run] != PauseMarker && data[run] != CtrlZ) ++run;
+            platform::typeArtText(con, std::string_view(text + i, run - i), converted);
             i = run;
         }
+        return true;
     });
     checkPack(v, result, "showEntry");
 }
@@ -124,11 +150,18 @@ void removeTemp(OutputFile& out) {
 }
 
 // A cut file stays as far as it got, unless it would take the place of one that was
-// there before: then the old one is kept.
-void abandonOutput(OutputFile& out) {
+// there before: then the old one is kept. Either way standard error says which.
+void abandonOutput(OutputFile& out, std::string_view why) {
     ::close(out.fd);
     out.fd = -1;
-    if (out.existed || ::rename(out.temp.c_str(), out.name.c_str()) != 0) ::unlink(out.temp.c_str());
+    const std::string name = platform::lastPartOf(out.name);
+    if (out.existed || ::rename(out.temp.c_str(), out.name.c_str()) != 0) {
+        ::unlink(out.temp.c_str());
+        platform::noteForStderr("packview: " + name + " was not written (" + std::string(why) +
+                                (out.existed ? "); the file there is as it was" : ")"));
+    } else {
+        platform::noteForStderr("packview: " + name + " is incomplete (" + std::string(why) + ")");
+    }
     platform::forgetTempFile(out.tempSlot);
 }
 
@@ -147,13 +180,13 @@ OutputFile createOutput(const std::string& name) {
     return out;
 }
 
-// Returns whether all count bytes went out; a full disk (or quota, or file size limit)
-// is a short write, anything else the system refuses a general failure.
-bool writeBytes(OutputFile& out, const uint8_t* data, size_t count) {
+// A full disk (or quota, or file size limit) is a short write, the error exit
+// OutOfRoom; anything else the system refuses a general failure.
+void writeBytes(OutputFile& out, const uint8_t* data, size_t count) {
     int err = platform::writeAll(out.fd, std::string_view(reinterpret_cast<const char*>(data), count));
-    if (err == 0) return true;
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG) return false;
-    abandonOutput(out);
+    if (err == 0) return;
+    abandonOutput(out, platform::dosErrorText(err));
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG) errorExit(ErrorKind::OutOfRoom);
     generalFailure(err, "emitEntry");
 }
 
@@ -164,20 +197,19 @@ void writeEntry(Viewer& v, int record) {
     OutputFile out = createOutput(name);
     // Whole blocks of chunks, each written as it comes: what came before a cut stays in
     // the file, as far as it got.
-    PackResult result = readEntryBlocks(v.pack, record, [&](const uint8_t* data, size_t count) {
-        if (!writeBytes(out, data, count)) {
-            abandonOutput(out);
-            errorExit(ErrorKind::OutOfRoom);
-        }
-    });
+    PackResult result =
+        readEntryBlocks(v.pack, record, [&](const uint8_t* data, size_t count) { writeBytes(out, data, count); });
     if (result != PackResult::Ok) {
-        abandonOutput(out);
+        abandonOutput(out, result == PackResult::PackCorrupt ? "the pack is cut short"
+                                                             : platform::dosErrorText(v.pack.systemError));
         checkPack(v, result, "emitEntry");
     }
     if (::close(out.fd) != 0) {
         int err = errno;
         out.fd = -1;
         removeTemp(out);
+        platform::noteForStderr("packview: " + platform::lastPartOf(out.name) + " was not written (" +
+                                platform::dosErrorText(err) + ")");
         if (err == ENOSPC || err == EDQUOT) errorExit(ErrorKind::OutOfRoom);
         generalFailure(err, "emitEntry");
     }

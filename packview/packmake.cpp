@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "Ascii.h"
 #include "CommandLine.h"
 #include "DosFiles.h"
 #include "HostFiles.h"
 #include "PackReader.h"
 #include "PackWriter.h"
+#include "TempFiles.h"
 
 using namespace packview;
 
@@ -110,17 +113,46 @@ Source parseEntry(const std::string& arg) {
     return s;
 }
 
+// Opened as every input is: a FIFO, a device or a folder is refused, never waited on.
 std::string readWholeFile(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) fail(systemText(path));
+    unsigned mode = 0;
+    int fd = platform::openRegular(path, O_RDONLY | O_CLOEXEC, 0, &mode);
+    if (fd < 0) fail(mode ? path + ": " + platform::notAFile(mode) : systemText(path));
     std::string text;
     char block[4096];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad) fail(systemText(path));
+    for (;;) {
+        ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string problem = systemText(path);
+            ::close(fd);
+            fail(problem);
+        }
+        if (n == 0) break;
+        text.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd);
     return text;
+}
+
+// packview writes NAME.ANS for each entry, its names matched without regard to letter
+// case: two entries of one such name would leave only the later one's file.
+void refuseSameFileNames(const std::vector<Source>& sources) {
+    for (size_t i = 0; i < sources.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (platform::asciiUpper(sources[j].name) == platform::asciiUpper(sources[i].name))
+                fail(sources[j].path + " and " + sources[i].path + " would both decompile to " +
+                     platform::asciiUpper(sources[i].name) + ".ANS");
+}
+
+// The pack replaces only a file the user may write, as packview refuses to write over a
+// read-only one.
+void refuseUnwritableOutput(const std::string& output) {
+    struct stat st {};
+    if (::stat(output.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode)) fail(output + ": " + platform::notAFile(st.st_mode));
+    if ((st.st_mode & S_IWUSR) == 0 || ::access(output.c_str(), W_OK) != 0)
+        fail(output + ": the pack is read-only; it was not changed");
 }
 
 // Streams one file into the pack, scrambled chunk by chunk as the reader cuts it.
@@ -166,6 +198,8 @@ int main(int argc, char** argv) {
     int endHotKey = 0;
     std::vector<Source> sources;
     if (auto done = platform::helpOrVersion(argc, argv, "packmake", usageText)) return *done;
+    // Past a file-size limit a write fails with EFBIG, reported as a full disk is.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -201,6 +235,7 @@ int main(int argc, char** argv) {
             if (sources[j].hotKey == sources[i].hotKey)
                 fail("the hot key " + keyText(sources[i].hotKey) + " is given twice, to " + sources[j].path + " and " +
                      sources[i].path);
+    refuseSameFileNames(sources);
     if (header.find(static_cast<char>(Delimiter)) != std::string::npos)
         fail("the header text may not hold the byte 0x1A (it ends the header)");
     if (key.find(static_cast<char>(Delimiter)) != std::string::npos)
@@ -220,8 +255,17 @@ int main(int argc, char** argv) {
         offset += s.size;
     }
 
+    refuseUnwritableOutput(output);
+
+    // An ending signal removes the temporary pack; it is noted before a signal can come.
+    platform::removeTempFilesAtEndingSignals();
     std::string temp;
-    int out = platform::createTempBeside(output, temp);
+    int out = -1, slot = -1;
+    {
+        platform::EndingSignalsHeld held;
+        out = platform::createTempBeside(output, temp);
+        if (out >= 0) slot = platform::registerTempFile(temp);
+    }
     if (out < 0) fail(systemText(output));
 
     std::string head = packHead(header, key, records, static_cast<uint8_t>(endHotKey));
@@ -235,8 +279,10 @@ int main(int argc, char** argv) {
     if (problem.empty() && ::rename(temp.c_str(), output.c_str()) != 0) problem = systemText(output);
     if (!problem.empty()) {
         ::unlink(temp.c_str());
+        platform::forgetTempFile(slot);
         fail(problem + "; " + output + " was not changed");
     }
+    platform::forgetTempFile(slot);
     std::printf("%s: %zu entr%s, key of %zu bytes\n", output.c_str(), sources.size(),
                 sources.size() == 1 ? "y" : "ies", key.size());
     return 0;

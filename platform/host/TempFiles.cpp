@@ -64,6 +64,23 @@ void removeTempFiles() {
     }
 }
 
+namespace {
+void onEndingSignal(int sig) {
+    removeTempFiles();
+    runEndingSignalHook();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+}  // namespace
+
+void removeTempFilesAtEndingSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onEndingSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&sa.sa_mask, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(sig, &sa, nullptr);
+}
+
 void setEndingSignalHook(void (*hook)()) { endingSignalHook.store(hook); }
 
 void runEndingSignalHook() {

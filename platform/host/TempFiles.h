@@ -16,6 +16,11 @@ void forgetTempFile(int slot);
 // Removes every registered file. Async-signal-safe: unlink() only, no allocation.
 void removeTempFiles();
 
+// For a program that runs without a machine (which installs its own handlers): the
+// ending signals remove the registered files and run the hook, then end the program as
+// the signal would have.
+void removeTempFilesAtEndingSignals();
+
 // A program's own clean-up at an ending signal, for files it may remove only while some
 // condition holds. Runs once the terminal is restored and the registered files are gone,
 // so it may also write a last word to stderr; it must be async-signal-safe. nullptr: none.

@@ -414,6 +414,7 @@ int runMain(const std::function<int()>& body, int columns) {
     host.finish();
     installMachine(nullptr);
     removeTempFiles();
+    for (const std::string& note : takeStderrNotes()) std::fprintf(stderr, "%s\n", note.c_str());
     if (host.keysOnForeignTerminal())
         std::fprintf(stderr, "%s: the terminal is not this session's own, so no key can be read from it\n",
                      program_invocation_short_name);

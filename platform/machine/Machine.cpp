@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -12,6 +13,14 @@ Machine* installed = nullptr;
 }
 
 void endProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+
+namespace {
+std::vector<std::string> stderrNotes;
+}  // namespace
+
+void noteForStderr(std::string line) { stderrNotes.push_back(std::move(line)); }
+
+std::vector<std::string> takeStderrNotes() { return std::exchange(stderrNotes, {}); }
 
 Machine::Machine(int columns) : screen_(columns), console_(screen_) { screen_.setObserver(this); }
 

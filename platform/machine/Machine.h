@@ -27,6 +27,12 @@ struct ProgramEnd {
 };
 [[noreturn]] void endProgram(int exitCode);
 
+// A line for standard error, written by runMain once the terminal is as it was found, so
+// that it never lands inside the painted screen.
+void noteForStderr(std::string line);
+// The lines noted so far, taken out in order.
+std::vector<std::string> takeStderrNotes();
+
 // The machine observes its screen: it sounds the bell, and while output flows it shows
 // what is marked changed at least once a frame.
 class Machine : private ScreenObserver {

@@ -1,13 +1,20 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "HeadlessMachine.h"
 #include "KitPaths.h"
 #include "Packview.h"
+#include "SmallDisk.h"
 #include "pack_fixture.h"
 
 using platform::HeadlessMachine;
@@ -28,8 +35,9 @@ std::string quoted(const std::string& arg) {
     return q + "'";
 }
 
-Made packmake(const std::vector<std::string>& args) {
-    std::string command = quoted(kitBin + "/packmake");
+// prefix: shell words before the command, "ulimit -f 0;" say.
+Made packmake(const std::vector<std::string>& args, const std::string& prefix = "") {
+    std::string command = prefix + " exec " + quoted(kitBin + "/packmake");
     for (const std::string& a : args) command += " " + quoted(a);
     FILE* p = popen((command + " 2>&1").c_str(), "r");
     Made m{-1, ""};
@@ -86,6 +94,8 @@ TEST(Packmake, RefusesWhatThePackCannotHold) {
     packtest::writeFile("A.ANS", "a");
     packtest::writeFile("B.ANS", "b");
     packtest::writeFile("LONGERNAME.ANS", "b");
+    packtest::writeFile("a.txt", "a again");
+    mkfifo("FIFO", 0644);
     packtest::writeFile("VELDRA.PAC", "the old pack");
     std::vector<std::string> many;
     for (int i = 0; i < 25; ++i) many.push_back("x:A.ANS");
@@ -107,6 +117,14 @@ TEST(Packmake, RefusesWhatThePackCannotHold) {
          "the hot key \"q\" is given twice, to A.ANS and ./B.ANS"},
         {"a key code given twice, once as its character", {"#27:A.ANS", "#113:B.ANS", "q:A.ANS"},
          "the hot key \"q\" is given twice, to B.ANS and A.ANS"},
+        // packview would write the later one's A.ANS over the earlier one's.
+        {"two entries of one file name, in any letter case", {"q:A.ANS", "w:B.ANS", "e:a.txt"},
+         "A.ANS and a.txt would both decompile to A.ANS"},
+        // Opened as every input is, never waited on.
+        {"a header file that is a FIFO", {"-T", "FIFO", "q:A.ANS"}, "FIFO: is a FIFO, not a file"},
+        {"a header file that is a folder", {"-T", ".", "q:A.ANS"}, ".: is a folder, not a file"},
+        {"a header file that is a device", {"-T", "/dev/zero", "q:A.ANS"}, "/dev/zero: is a device, not a file"},
+        {"an entry that is a FIFO", {"q:FIFO"}, "FIFO: is a FIFO, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +132,116 @@ TEST(Packmake, RefusesWhatThePackCannotHold) {
         EXPECT_NE(made.code, 0);
         EXPECT_NE(made.output.find(c.message), std::string::npos) << made.output;
         EXPECT_EQ(packtest::readFile("VELDRA.PAC"), "the old pack");
-        EXPECT_EQ(dir.files(), (std::vector<std::string>{"A.ANS", "B.ANS", "LONGERNAME.ANS", "VELDRA.PAC"}));
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"A.ANS", "B.ANS", "FIFO", "LONGERNAME.ANS", "VELDRA.PAC", "a.txt"}));
+    }
+}
+
+// Where writing the pack fails: a full disk and a file-size limit, each at the head and at
+// an entry, a read-only folder, a read-only older pack. Each time: exit 1, a message, the
+// older pack as it was and nothing left beside it.
+TEST(Packmake, FaultsLeaveTheOlderPackAsItWas) {
+    packtest::ScratchDir dir;
+    packtest::writeFile("A.ANS", "a");
+    packtest::writeFile("BIG.ANS", std::string(100000, 'b'));
+    const std::string old = "the old pack";
+    enum Where { Scratch, Disk, FullDisk, ReadOnlyDisk };
+    struct Case {
+        const char* name;
+        Where where;
+        std::vector<std::string> entries;
+        std::string prefix;  // shell words before packmake
+        bool oldPack;
+        std::string message;  // after "packmake: PACK"
+    } cases[] = {
+        {"a full disk at the head", FullDisk, {"q:A.ANS"}, "", true, " was not changed"},
+        {"a full disk at an entry", Disk, {"q:A.ANS", "b:BIG.ANS"}, "", true, " was not changed"},
+        {"the file-size limit at the head", Scratch, {"q:A.ANS"}, "ulimit -f 0;", true, " was not changed"},
+        {"the file-size limit at an entry", Scratch, {"q:A.ANS", "b:BIG.ANS"}, "ulimit -f 1;", true,
+         " was not changed"},
+        {"a read-only folder", ReadOnlyDisk, {"q:A.ANS"}, "", false, ": Read-only file system"},
+        {"a read-only folder holding the older pack", ReadOnlyDisk, {"q:A.ANS"}, "", true,
+         ": the pack is read-only; it was not changed"},
+        {"a read-only older pack", Scratch, {"q:A.ANS"}, "chmod a-w out/VELDRA.PAC;", true,
+         ": the pack is read-only; it was not changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SmallDisk> disk;
+        std::string folder = "out";
+        if (c.where == Scratch) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+        } else {
+            disk = std::make_unique<SmallDisk>(64);
+            if (!disk->ready()) {
+                std::printf("skipped \"%s\": %s\n", c.name, disk->whyNot().c_str());
+                continue;
+            }
+            folder = disk->path();
+        }
+        const std::string pack = folder + "/VELDRA.PAC";
+        if (c.oldPack) packtest::writeFile(pack, old);
+        if (c.where == FullDisk) disk->fill();
+        if (c.where == ReadOnlyDisk) {
+            ASSERT_TRUE(disk->makeReadOnly());
+        }
+        const std::vector<std::string> before = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+            std::sort(names.begin(), names.end());
+            return names;
+        }();
+
+        std::vector<std::string> args = {"-o", pack};
+        args.insert(args.end(), c.entries.begin(), c.entries.end());
+        Made made = packmake(args, c.prefix);
+        EXPECT_EQ(made.code, 1);
+        EXPECT_NE(made.output.find("packmake: "), std::string::npos) << made.output;
+        EXPECT_NE(made.output.find(c.message), std::string::npos) << made.output;
+        if (c.oldPack) {
+            EXPECT_EQ(packtest::readFile(pack), old);
+        }
+        std::vector<std::string> after;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) after.push_back(e.path().filename());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
+}
+
+// An ending signal while the entries are written: the temporary pack goes, the older one
+// stays, and the program ends as the signal ends it.
+TEST(Packmake, AnEndingSignalLeavesNoTemporaryPack) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        packtest::ScratchDir dir;
+        packtest::writeFile("A.ANS", "a");
+        packtest::writeFile("VELDRA.PAC", "the old pack");
+        // Long enough to be written while the signal comes; a hole, so it costs no disk to make.
+        packtest::writeFile("BIG.ANS", "");
+        std::filesystem::resize_file("BIG.ANS", 64 << 20);
+        const std::string program = kitBin + "/packmake";
+        pid_t child = fork();
+        if (child == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(program.c_str(), "packmake", "q:A.ANS", "b:BIG.ANS", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool seen = false;
+        for (int i = 0; i < 50000 && !seen; ++i) {
+            for (const std::string& f : dir.files()) {
+                if (f.starts_with(".VELDRA.PAC.")) seen = true;
+            }
+            if (!seen) usleep(100);
+        }
+        if (seen) kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(seen) << "the temporary pack never showed";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(packtest::readFile("VELDRA.PAC"), "the old pack");
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"A.ANS", "BIG.ANS", "VELDRA.PAC"}));
     }
 }
 

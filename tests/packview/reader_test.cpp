@@ -75,6 +75,14 @@ TEST(PackReader, HeadCases) {
          sub + sub + record(1, "A", 0, 0, 'a') + record(5, std::string("\0BCDE", 5), 0, 0, 'b') +
              record(1, "Z", 0, 0, 'z'),
          PackResult::Ok, 2, "", 2 + 38},
+        // The head is read in blocks: its parts may straddle them.
+        {"header over several blocks without its delimiter", std::string(3 * HeadBlockSize, 'h'),
+         PackResult::PackCorrupt, 0, "", 0},
+        {"key across a block's end", std::string(HeadBlockSize - 2, 'h') + sub + "key" + sub + endMarker,
+         PackResult::Ok, 1, "key", static_cast<int64_t>(HeadBlockSize) + 3 + 19},
+        {"a record across a block's end",
+         std::string(HeadBlockSize - 10, 'h') + sub + sub + record(1, "A", 0, 0, 'a') + endMarker, PackResult::Ok,
+         2, "", static_cast<int64_t>(HeadBlockSize) - 8 + 38},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,14 +211,21 @@ TEST(PackReader, NamesKeepToTheRecord) {
     EXPECT_EQ(entryName(e), "ABC");
 }
 
-TEST(PackReader, OpenFailsAsNotFound) {
+// Only a missing pack is "not found"; anything else in its place is named for what it is,
+// and a FIFO is never waited on.
+TEST(PackReader, OpenTellsMissingFromUnreadable) {
     packtest::ScratchDir dir;
     PackReader pack;
     EXPECT_EQ(openPack(pack), PackResult::PackNotFound);
+    EXPECT_EQ(openPack(pack, "NOPE/VELDRA.PAC"), PackResult::PackNotFound);
     mkdir("VELDRA.PAC", 0755);
-    EXPECT_EQ(openPack(pack), PackResult::PackNotFound);
+    EXPECT_EQ(openPack(pack), PackResult::PackUnreadable);
+    EXPECT_TRUE(S_ISDIR(pack.refusedMode));
     mkfifo("FIFO.PAC", 0644);
-    EXPECT_EQ(openPack(pack, "FIFO.PAC"), PackResult::PackNotFound);
+    EXPECT_EQ(openPack(pack, "FIFO.PAC"), PackResult::PackUnreadable);
+    EXPECT_TRUE(S_ISFIFO(pack.refusedMode));
+    EXPECT_EQ(openPack(pack, "/dev/null"), PackResult::PackUnreadable);
+    EXPECT_TRUE(S_ISCHR(pack.refusedMode));
 }
 
 // Decompiling reads in blocks: the same bytes as chunk by chunk, the key starting again at

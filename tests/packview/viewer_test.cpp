@@ -9,6 +9,8 @@
 #include "FileSizeLimit.h"
 #include "HeadlessMachine.h"
 #include "Packview.h"
+#include "RealArt.h"
+#include "SauceFixture.h"
 #include "pack_fixture.h"
 
 using platform::HeadlessMachine;
@@ -25,6 +27,7 @@ struct ViewerRun {
     std::map<std::string, std::string> files;  // what the run left, the pack aside
     size_t keysLeft = 0;
     std::string attributes;
+    std::vector<std::string> notes;  // what it left for standard error
 };
 
 // Runs the viewer in a scratch directory holding pack (none when empty) and files.
@@ -42,6 +45,7 @@ ViewerRun runViewer(const std::string& pack, const Keys& keys, std::vector<std::
         if (f != "VELDRA.PAC") r.files[f] = packtest::readFile(f);
     r.keysLeft = m.keysLeft();
     r.attributes = m.screen().dumpAttributes();
+    r.notes = platform::takeStderrNotes();
     return r;
 }
 
@@ -137,6 +141,44 @@ TEST_F(Viewer, ScreensGoThroughTheAnsiConsole) {
     EXPECT_EQ(r.rows[0], "Red");
     EXPECT_EQ(r.rows[2], "    grey");
     EXPECT_TRUE(r.attributes.starts_with("r1 0-2:0C 3-79:07\n")) << r.attributes;
+}
+
+// Art as boards carry it today: converted to Unix line ends, a SAUCE trailer whose fields
+// hold "@". Each screen shows as anstype shows the file (nothing from the first Ctrl-Z on,
+// no pause there), and decompiling gives back every byte.
+TEST_F(Viewer, TodaysArtShowsAsAnstypeShowsIt) {
+    saucefixture::Fields sauce;
+    sauce.title = "mail me@board";
+    sauce.comments = {"@ in a comment"};
+    std::vector<std::string> art = {
+        "\x1b[0;1;33mTOP\n\x1b[44m  blue row\n\x1b[0m\n\nlast, no line end" + saucefixture::trailer(sauce),
+        "DOS rows\r\nkeep \n their rule\r\n" + sub + "@ after the end is no pause",
+    };
+    std::string real;
+    if (realart::readFile(realart::artPath("alpha-king-moebius-masked.ans"), real)) art.push_back(real);
+    std::vector<packtest::Screen> screens = {{"MAIN", 'q', "\x1b[0m\x1b[2J"}};
+    for (size_t i = 0; i < art.size(); ++i)
+        screens.push_back({"ART" + std::to_string(i), static_cast<uint8_t>('1' + i), art[i]});
+    const std::string pack = makePack(screens);
+
+    for (size_t i = 0; i < art.size(); ++i) {
+        SCOPED_TRACE(i);
+        packtest::ScratchDir dir;
+        packtest::writeFile("VELDRA.PAC", pack);
+        HeadlessMachine m;
+        m.type("\r" + std::string(1, static_cast<char>('1' + i)));
+        // The screen is left where it waits for its key.
+        EXPECT_THROW(m.run([] { return packview::packviewMain({}); }), platform::ScriptExhausted);
+        realart::Rendered anstype(art[i]);
+        EXPECT_EQ(m.screen().dumpText() + m.screen().dumpAttributes(),
+                  anstype.screen.dumpText() + anstype.screen.dumpAttributes());
+        EXPECT_EQ(m.screen().cursorRow(), anstype.screen.cursorRow());
+        EXPECT_EQ(m.screen().cursorCol(), anstype.screen.cursorCol());
+    }
+
+    ViewerRun decompiled = runViewer(pack, [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
+    EXPECT_EQ(decompiled.code, 0);
+    for (size_t i = 0; i < art.size(); ++i) EXPECT_EQ(decompiled.files["ART" + std::to_string(i) + ".ANS"], art[i]);
 }
 
 TEST_F(Viewer, SwitchRules) {
@@ -240,19 +282,23 @@ TEST_F(Viewer, ErrorExits) {
         std::map<std::string, std::string> before;
         std::string lastLine;  // the row with the message
         std::map<std::string, std::string> files;
+        std::vector<std::string> notes = {};
     } cases[] = {
         {"missing pack in view mode", "", {}, "\r", {}, "Push Enter to Continue: VELDRA.PAC not found", {}},
         {"missing pack, reported after the password", "", {"/decompile"}, "GlyPhs\r", {}, "VELDRA.PAC not found", {}},
         {"cut head", good.substr(0, 30), {}, "\r", {}, "Push Enter to Continue: VELDRA.PAC cut short/corrupted", {}},
         {"entry cut short in decompile mode: what came stays", cut, {"/decompile"}, "GlyPhs\r", {},
          "Writting BIG ... VELDRA.PAC cut short/corrupted",
-         {{"MAIN.ANS", "main"}, {"BIG.ANS", std::string(8192, 'x')}}},
+         {{"MAIN.ANS", "main"}, {"BIG.ANS", std::string(8192, 'x')}},
+         {"packview: BIG.ANS is incomplete (the pack is cut short)"}},
         {"entry cut short: a file that was there is kept", cut, {"/decompile"}, "GlyPhs\r",
          {{"BIG.ANS", "old art"}}, "Writting BIG ... VELDRA.PAC cut short/corrupted",
-         {{"MAIN.ANS", "main"}, {"BIG.ANS", "old art"}}},
+         {{"MAIN.ANS", "main"}, {"BIG.ANS", "old art"}},
+         {"packview: BIG.ANS was not written (the pack is cut short); the file there is as it was"}},
         {"entry cut short: a file there in another letter case is kept", cut, {"/decompile"}, "GlyPhs\r",
          {{"big.ans", "old art"}}, "Writting BIG ... VELDRA.PAC cut short/corrupted",
-         {{"MAIN.ANS", "main"}, {"big.ans", "old art"}}},
+         {{"MAIN.ANS", "main"}, {"big.ans", "old art"}},
+         {"packview: big.ans was not written (the pack is cut short); the file there is as it was"}},
         {"entry cut short in view mode", cut, {}, "\rb", {}, "VELDRA.PAC cut short/corrupted", {}},
         {"a refused record (negative size) leaves no file", refused, {"/decompile"}, "GlyPhs\r", {},
          "Writting MAIN ... Done.Writting BAD ... VELDRA.PAC cut short/corrupted", {{"MAIN.ANS", "main"}}},
@@ -266,6 +312,36 @@ TEST_F(Viewer, ErrorExits) {
         for (const std::string& row : r.rows) text += row;
         EXPECT_TRUE(text.ends_with(c.lastLine)) << text;
         EXPECT_EQ(r.files, c.files);
+        EXPECT_EQ(r.notes, c.notes);
+    }
+}
+
+// Only a missing pack is "not found": what stands in its place is named, and a FIFO is
+// never waited on.
+TEST_F(Viewer, APackThatCannotBeReadIsNamedForWhatItIs) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [] { mkdir("VELDRA.PAC", 0755); }, "VELDRA.PAC is a folder, not a file"},
+        {"a FIFO", [] { mkfifo("VELDRA.PAC", 0644); }, "VELDRA.PAC is a FIFO, not a file"},
+        {"a device", [] { symlink("/dev/zero", "VELDRA.PAC"); }, "VELDRA.PAC is a device, not a file"},
+        {"a link to nowhere", [] { symlink("NOWHERE", "VELDRA.PAC"); }, "VELDRA.PAC not found"},
+    };
+    // Root reads a file without read permission.
+    if (geteuid() != 0)
+        cases.push_back({"unreadable", [] { packtest::writeFile("VELDRA.PAC", "x"); chmod("VELDRA.PAC", 0); },
+                         "VELDRA.PAC cannot be read (Permission denied)"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        packtest::ScratchDir dir;
+        c.make();
+        HeadlessMachine m;
+        m.type("\r");
+        EXPECT_EQ(m.run([] { return packview::packviewMain({}); }), 1);
+        EXPECT_EQ(m.screen().rowText(5), Prompt + c.message);
     }
 }
 
@@ -342,6 +418,7 @@ TEST_F(Viewer, OutOfRoom) {
         m.type("GlyPhs\r");
         int code = m.run([] { return packview::packviewMain({"/decompile"}); });
         std::string report = std::to_string(code) + "|" + m.screen().rowText(6) + "|" + m.screen().rowText(7);
+        for (const std::string& note : platform::takeStderrNotes()) report += "|" + note;
         if (write(fds[1], report.data(), report.size()) < 0) _exit(99);
         _exit(0);
     }
@@ -353,7 +430,7 @@ TEST_F(Viewer, OutOfRoom) {
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_EQ(report, "1|Writting SMALL ... Done.|Writting BIG ... Out of Room");
+    EXPECT_EQ(report, "1|Writting SMALL ... Done.|Writting BIG ... Out of Room|packview: BIG.ANS is incomplete (Disk full)");
     EXPECT_EQ(packtest::readFile("BIG.ANS"), std::string(6000, 'x'));
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"BIG.ANS", "OLD.ANS", "SMALL.ANS", "VELDRA.PAC"}));
 }
