@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view Usage =
     "usage: anstype [--dos | --unix] [--ice | --no-ice] [--baud N] [--columns N] [--] FILE...\n"
-    "       anstype --info [--] FILE...\n";
+    "       anstype --info [--] FILE...\n"
+    "       anstype --png [-o OUT] [--font-width 8|9] [--aspect | --no-aspect] [--font NAME]\n"
+    "               [--scale N] [--columns N] [--dos | --unix] [--ice | --no-ice] [--] FILE...\n";
 
 // One option of the command line. An option with a value takes it as the next argument
 // or after "=" ("--name=VALUE"; a one-letter option also as "-nVALUE"). Options of one
@@ -44,7 +46,32 @@ constexpr Option Table[] = {
     {"--unix", false, "line ends", [](Options& o, std::string_view, std::string&) { o.ends = LineEnds::Unix; return true; }},
     {"--ice", false, "blink", [](Options& o, std::string_view, std::string&) { o.ice = true; return true; }},
     {"--no-ice", false, "blink", [](Options& o, std::string_view, std::string&) { o.ice = false; return true; }},
-    {"--info", false, "", [](Options& o, std::string_view, std::string&) { o.info = true; return true; }},
+    {"--info", false, "job", [](Options& o, std::string_view, std::string&) { o.info = true; return true; }},
+    {"--png", false, "job", [](Options& o, std::string_view, std::string&) { o.png = true; return true; }},
+    {"-o", true, "", [](Options& o, std::string_view out, std::string& why) {
+         o.picture.output = out;
+         if (out.empty()) why = "the output needs a name";
+         return !out.empty();
+     }},
+    {"--font-width", true, "", [](Options& o, std::string_view width, std::string& why) {
+         if (width != "8" && width != "9") {
+             why = "\"" + std::string(width) + "\" is not 8 or 9";
+             return false;
+         }
+         o.picture.fontWidth = width == "9" ? 9 : 8;
+         return true;
+     }},
+    {"--aspect", false, "aspect", [](Options& o, std::string_view, std::string&) { o.picture.aspect = true; return true; }},
+    {"--no-aspect", false, "aspect", [](Options& o, std::string_view, std::string&) { o.picture.aspect = false; return true; }},
+    {"--font", true, "", [](Options& o, std::string_view name, std::string&) { o.picture.font = std::string(name); return true; }},
+    {"--scale", true, "", [](Options& o, std::string_view n, std::string& why) {
+         if (n.size() != 1 || n[0] < '1' || n[0] > '4') {
+             why = "\"" + std::string(n) + "\" is not 1, 2, 3 or 4";
+             return false;
+         }
+         o.picture.scale = n[0] - '0';
+         return true;
+     }},
     {"--baud", true, "", [](Options& o, std::string_view rate, std::string& why) {
          if (platform::parsePaceRate(rate, o.baud)) return true;
          why = "\"" + std::string(rate) + "\" is not one of the rates " + platform::paceRatesText();
@@ -117,6 +144,17 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
         if (!option->set(line.options, value.value_or(""), why))
             return fail("option " + std::string(option->name) + ": " + why);
     }
+    // What only a picture takes, and what a picture cannot take.
+    const Options& o = line.options;
+    for (const Option* option : given) {
+        std::string_view name = option->name;
+        bool forPictures = name == "-o" || name == "--font-width" || name == "--aspect" || name == "--no-aspect" ||
+                           name == "--font" || name == "--scale";
+        if (forPictures && !o.png) return fail("option " + std::string(name) + " is for --png");
+        if (name == "--baud" && o.png) return fail("--baud and --png cannot be given together");
+    }
+    if (!o.picture.output.empty() && o.files.size() > 1) return fail("-o names the output of one file, not of " +
+                                                                     std::to_string(o.files.size()));
     return line;
 }
 

@@ -10,12 +10,23 @@ namespace anstype {
 
 enum class LineEnds { Guess, Dos, Unix };
 
+// What --png draws, each left unset as the file's SAUCE record says.
+struct PictureOptions {
+    std::string output;               // -o: the one file's PNG, "-" for standard output; empty: FILE.png
+    std::optional<int> fontWidth;     // 8 or 9
+    std::optional<bool> aspect;       // stretched as on a 4:3 monitor
+    std::optional<std::string> font;  // a SAUCE font name
+    int scale = 1;                    // 1 to 4
+};
+
 struct Options {
     LineEnds ends = LineEnds::Guess;
     std::optional<bool> ice;  // none: as the file's record says
     std::optional<int> columns;  // the screen's width; none: as the first file's record says
     bool info = false;
     int baud = 0;  // the pace in bits a second; 0: at once
+    bool png = false;
+    PictureOptions picture;
     std::vector<std::string> files;
 };
 

@@ -3,6 +3,7 @@
 // control codes as their glyphs, and the art left on the screen. Art taller than the
 // screen scrolls; what scrolls off stays in the terminal's scrollback.
 // anstype --info FILE...: prints each file's SAUCE record.
+// anstype --png [-o OUT] FILE...: draws each file's DOS picture into FILE.png (Pictures.h).
 //
 // Line ends: TYPE moves a bare LF down without going back to column 1. A file with no CR
 // at all before its Ctrl-Z was converted to Unix line ends and never meant for that, so
@@ -41,6 +42,7 @@
 #include "Machine.h"
 #include "Options.h"
 #include "Pace.h"
+#include "Pictures.h"
 #include "Sauce.h"
 
 namespace {
@@ -181,6 +183,17 @@ int main(int argc, char** argv) {
         return platform::UsageExitStatus;
     }
     if (options.info) return printInfo(options.files);
+    if (options.png) {
+        if (options.picture.output == "-" && isatty(STDOUT_FILENO)) {
+            std::fputs("anstype: not writing a PNG to a terminal; give -o FILE or a pipe\n", stderr);
+            return platform::UsageExitStatus;
+        }
+        return anstype::drawPictures(
+            options.files, options.picture,
+            [&](const std::string& file) { return screenColumnsFor(file, options.columns); },
+            [&](const std::string& file, platform::Machine& machine) { return typeArt(file, options, machine); },
+            report);
+    }
     // Checked before the screen is taken, so that errors go to stderr in order and a run
     // that can show nothing leaves stdout untouched.
     int status = 0;

@@ -34,6 +34,7 @@ void Screen::setWindow(int left, int top, int right, int bottom) {
     bottom_ = bottom;
     curCol_ = left_;
     curRow_ = top_;
+    reach(curRow_);
 }
 
 void Screen::gotoXY(int x, int y) {
@@ -42,11 +43,13 @@ void Screen::gotoXY(int x, int y) {
     if (x < 1 || y < 1 || col > right_ || row > bottom_) return;
     curCol_ = col;
     curRow_ = row;
+    reach(curRow_);
 }
 
 void Screen::setCursorAbsolute(int col, int row) {
     curCol_ = std::clamp(col, 1, cols_);
     curRow_ = std::clamp(row, 1, Rows);
+    reach(curRow_);
 }
 
 void Screen::clearWindow() {
@@ -74,6 +77,7 @@ const Cell* Screen::scrolledRow(uint64_t n) const {
 
 void Screen::scrollWindowUp() {
     scrollUp();
+    reach(curRow_);
     done();
 }
 
@@ -119,6 +123,7 @@ void Screen::lineFeed() {
         ++curRow_;
     else
         scrollUp();
+    reach(curRow_);
 }
 
 // Wrap is immediate: writing the window's last column moves the cursor to the next row.
@@ -218,6 +223,7 @@ void Screen::putCell(int col, int row, uint8_t ch, uint8_t attr) {
     if (col < 1 || col > cols_ || row < 1 || row > Rows) return;
     grid()[index(col, row)] = Cell{ch, attr};
     ++changes_;
+    reach(row);
     done();
 }
 

@@ -3,6 +3,7 @@
 // cursor, a current attribute and the teletype rules.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -147,6 +148,10 @@ public:
     // The rows that scrolled off so far have been shown, or will never be.
     void scrollsTaken() { taken_ = offTop_; }
     uint64_t rowsNotTaken() const { return offTop_ - taken_; }
+    // The lowest row the cursor has stood on or a cell was put on, counted with the rows
+    // that scrolled off the top (1 for the top row, before any scroll): where a picture of
+    // everything drawn ends.
+    uint64_t rowsReached() const { return reached_; }
     // Counts every change of the cells, so a paint with nothing changed costs next to
     // nothing. Every writer of the cells marks it.
     uint64_t changes() const { return changes_; }
@@ -170,6 +175,7 @@ private:
         observer_->screenChanged();
     }
     void put(uint8_t ch);
+    void reach(int row) { reached_ = std::max(reached_, offTop_ + static_cast<uint64_t>(row)); }
     void teletypeByte(uint8_t ch);
     void scrollUp();
     void advance();
@@ -191,6 +197,7 @@ private:
     uint64_t fullScrolls_ = 0;
     uint64_t offTop_ = 0;
     uint64_t taken_ = 0;
+    uint64_t reached_ = 1;
     uint64_t changes_ = 0;
     uint64_t reported_ = 0;
     int batch_ = 0;

@@ -53,6 +53,15 @@ TEST(AnstypeOptions, UsageErrorsNameTheOption) {
         {{"--baud", "2401", "A"}, "option --baud: \"2401\" is not one of the rates " + platform::paceRatesText()},
         {{"--baud=", "A"}, "option --baud: \"\" is not one of the rates " + platform::paceRatesText()},
         {{"A", "--baud"}, "option --baud needs a value"},
+        {{"--png", "--info", "A"}, "--png and --info cannot be given together"},
+        {{"--scale", "2", "A"}, "option --scale is for --png"},
+        {{"-o", "A.png", "A"}, "option -o is for --png"},
+        {{"--png", "--baud", "2400", "A"}, "--baud and --png cannot be given together"},
+        {{"--png", "-o", "x.png", "A", "B"}, "-o names the output of one file, not of 2"},
+        {{"--png", "--scale", "5", "A"}, "option --scale: \"5\" is not 1, 2, 3 or 4"},
+        {{"--png", "--font-width=7", "A"}, "option --font-width: \"7\" is not 8 or 9"},
+        {{"--png", "--aspect", "--no-aspect", "A"}, "--aspect and --no-aspect cannot be given together"},
+        {{"--png", "-o", "", "A"}, "option -o: the output needs a name"},
     };
     for (const auto& [args, error] : cases) {
         SCOPED_TRACE(args.front());
@@ -92,6 +101,25 @@ TEST(AnstypeOptions, ColumnsTakesAScreenWidth) {
                   std::string("option --columns: a width from 40 to 255 is needed, not \"") + bad + "\"");
     }
     EXPECT_EQ(readCommandLine({"A", "--columns"}).error, "option --columns needs a value");
+}
+
+// What a picture takes: each value after the option, after "=" or (-o) joined to it.
+TEST(AnstypeOptions, PngTakesItsLook) {
+    auto line = readCommandLine({"--png", "-oART.png", "--font-width=9", "--no-aspect", "--font", "IBM EGA",
+                                 "--scale", "3", "A"});
+    EXPECT_EQ(line.error, "");
+    EXPECT_TRUE(line.options.png);
+    EXPECT_EQ(line.options.picture.output, "ART.png");
+    EXPECT_EQ(line.options.picture.fontWidth, 9);
+    EXPECT_EQ(line.options.picture.aspect, false);
+    EXPECT_EQ(line.options.picture.font, "IBM EGA");
+    EXPECT_EQ(line.options.picture.scale, 3);
+    auto plain = readCommandLine({"--png", "A", "B"}).options.picture;
+    EXPECT_EQ(plain.output, "");
+    EXPECT_EQ(plain.fontWidth, std::nullopt);
+    EXPECT_EQ(plain.aspect, std::nullopt);
+    EXPECT_EQ(plain.font, std::nullopt);
+    EXPECT_EQ(plain.scale, 1);
 }
 
 }  // namespace

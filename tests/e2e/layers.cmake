@@ -1,6 +1,6 @@
 # The layers from the bottom up: no header of a higher layer is on a lower one's path.
 set(layer_specs)
-foreach(lib hostfiles screen machine dos doorkit)
+foreach(lib hostfiles screen machine picture dos doorkit)
   get_target_property(dir ${lib} SOURCE_DIR)
   list(APPEND layer_specs "${lib}=${dir}:$<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>")
 endforeach()
