@@ -15,6 +15,7 @@
 #include "KitClock.h"
 #include "KitStart.h"
 #include "Output.h"
+#include "Pen.h"
 #include "PutText.h"
 #include "RunDoor.h"
 #include "StatusLine.h"

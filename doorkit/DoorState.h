@@ -51,10 +51,10 @@ struct DoorState {
     OsKind osKind = OsKind::PlainDos;
     bool shareLoaded = false, monoVideo = false;
 
-    // Output: the cursor saved, the colours last set, the sides written to.
+    // Output: the cursor saved, colour in plain emulation, the sides written to. The
+    // colour itself is the pen's (Pen.h).
     uint8_t savedCursorX = 1, savedCursorY = 1;
-    uint8_t lastForeground = 0, lastBackground = 0;
-    bool boldOn = false, blinkOn = false, plainNoColour = true;
+    bool plainNoColour = true;
     bool localOutput = true, remoteOutput = true, localBell = true;
 
     // Input: the sides read from, and how getKey waits.

@@ -7,11 +7,12 @@
 #include "DoorSession.h"
 #include "DoorState.h"
 #include "KitClock.h"
+#include "Link.h"
 #include "Machine.h"
+#include "Output.h"
+#include "Pen.h"
 #include "PutText.h"
 #include "TextHelpers.h"
-#include "Link.h"
-#include "Output.h"
 
 namespace doorkit {
 
@@ -40,7 +41,7 @@ std::string overdueText(int32_t timeLeft) {
 
 void warnLastMinute(DoorState& d) {
     writeText("\a\a");
-    uint8_t kept = platform::machine().screen().attribute();
+    uint8_t kept = penAttribute(pen());
     setColor(12);
     writeLine("\r\n* You have less then 1 minute left online!", 1);
     setColor(kept);

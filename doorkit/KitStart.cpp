@@ -6,12 +6,14 @@
 #include "DoorState.h"
 #include "KitClock.h"
 #include "Machine.h"
+#include "Pen.h"
 
 namespace doorkit {
 
 void startDoorKit() {
     platform::Machine& m = platform::machine();
-    m.screen().setAttribute(7);
+    pen() = Pen{};
+    applyPen();
     DoorState& state = door();
     state = DoorState{};
 

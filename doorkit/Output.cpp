@@ -9,6 +9,8 @@
 #include "DoorState.h"
 #include "Link.h"
 #include "Machine.h"
+#include "PcColours.h"
+#include "Pen.h"
 
 namespace doorkit {
 
@@ -16,24 +18,34 @@ namespace {
 
 bool sendingToCaller(const DoorState& d) { return d.remoteOutput && d.baudRate != 0; }
 
-// Light grey is a plain reset with no colour number.
-constexpr std::string_view foregroundCodes[16] = {
-    "0;30;", "0;34;", "0;32;", "0;36;", "0;31;", "0;35;", "0;33;", "0;",
-    "1;30;", "1;34;", "1;32;", "1;36;", "1;31;", "1;35;", "1;33;", "1;37;",
-};
-constexpr std::string_view backgroundCodes[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
-
-// Takes the blink bit off into blinkOn; answers the attribute without it.
-uint8_t takeBlink(DoorState& d, uint8_t attribute) {
-    d.blinkOn = attribute >= 128;
-    return d.blinkOn ? uint8_t(attribute - 128) : attribute;
+// The bold digit, then the colour in ANSI's order; light grey is a plain reset with no
+// colour number.
+void appendForeground(std::string& seq, uint8_t f) {
+    seq += f >= 8 ? "1;" : "0;";
+    if (f == 7) return;
+    seq += '3';
+    seq += char('0' + platform::ansiColourOfPc(f));
+    seq += ';';
 }
 
-void storeColour(DoorState& d, uint8_t attribute) {
-    uint8_t blink = d.blinkOn ? 128 : 0;
-    d.lastForeground = uint8_t(attribute % 16 + blink);
-    d.lastBackground = uint8_t(attribute / 16);
-    platform::machine().screen().setAttribute(uint8_t(attribute + blink));
+void appendBackground(std::string& seq, uint8_t b) {
+    seq += '4';
+    seq += char('0' + platform::ansiColourOfPc(b));
+}
+
+// Takes the blink bit off into the pen; answers the attribute without it.
+uint8_t takeBlink(Pen& p, uint8_t attribute) {
+    p.blink = attribute >= 128;
+    return p.blink ? uint8_t(attribute - 128) : attribute;
+}
+
+// What was sent, and the local attribute with the blink; bold is the art's and stays.
+void storeColour(Pen& p, uint8_t attribute) {
+    uint8_t blink = p.blink ? 128 : 0;
+    p.sentForeground = uint8_t(attribute % 16 + blink);
+    p.sentBackground = uint8_t(attribute / 16);
+    takeAttribute(p, uint8_t(attribute + blink));
+    applyPen();
 }
 
 // The text and then lineEnds line ends, on both sides.
@@ -78,40 +90,44 @@ void writeRemoteLine(std::string_view text, int16_t lineEnds) {
 void setColor(uint8_t attribute) {
     if (!checkReady()) return;
     DoorState& d = door();
+    Pen& p = pen();
     switch (d.emulation) {
     case EmulationMode::Plain:
-        if (!d.plainNoColour) platform::machine().screen().setAttribute(attribute);
+        if (!d.plainNoColour) {
+            takeAttribute(p, attribute);
+            applyPen();
+        }
         d.result = ResultCode::WrongEmulation;
         return;
     case EmulationMode::Ansi: {
         // After a blinking colour "0;" ends the blink on the caller's side.
         std::string seq = "\x1b[";
-        if (d.blinkOn) seq += "0;";
-        uint8_t a = takeBlink(d, attribute);
+        if (p.blink) seq += "0;";
+        uint8_t a = takeBlink(p, attribute);
         uint8_t f = a % 16;
-        if (f != d.lastForeground) seq += foregroundCodes[f];
-        seq += backgroundCodes[a / 16];
-        if (d.blinkOn) seq += ";5";
+        if (f != p.sentForeground) appendForeground(seq, f);
+        appendBackground(seq, a / 16);
+        if (p.blink) seq += ";5";
         seq += "m";
         writeRemoteLine(seq, 0);
-        storeColour(d, a);
+        storeColour(p, a);
         return;
     }
     case EmulationMode::Avatar: {
-        uint8_t a = takeBlink(d, attribute);
+        uint8_t a = takeBlink(p, attribute);
         const char setAttr[] = {22, 1, char(a)};
         writeRemoteLine(std::string_view(setAttr, 3), 0);
-        if (d.blinkOn) writeRemoteLine("\x16\x02", 0);
-        storeColour(d, a);
+        if (p.blink) writeRemoteLine("\x16\x02", 0);
+        storeColour(p, a);
         return;
     }
     }
     d.result = ResultCode::WrongEmulation;
 }
 
-void setForeground(uint8_t colour) { setColor(uint8_t(door().lastBackground * 16 + colour)); }
+void setForeground(uint8_t colour) { setColor(uint8_t(pen().sentBackground * 16 + colour)); }
 
-void setBackground(uint8_t colour) { setColor(uint8_t(colour * 16 + door().lastForeground)); }
+void setBackground(uint8_t colour) { setColor(uint8_t(colour * 16 + pen().sentForeground)); }
 
 void clearScreen() {
     if (!checkReady()) return;

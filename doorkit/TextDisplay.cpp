@@ -16,13 +16,14 @@
 #include "DoorSession.h"
 #include "DoorState.h"
 #include "Output.h"
-#include "Machine.h"
+#include "Pen.h"
 #include "TextHelpers.h"
 #include "ArtText.h"
 #include "Cp437.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "HostFiles.h"
+#include "Machine.h"
 #include "PcColours.h"
 #include "Sauce.h"
 
@@ -95,79 +96,59 @@ void putChars(std::string_view text) {
     for (unsigned char c : text) putChar(c);
 }
 
-// SGR works on the local attribute's colours with bold and blink taken off; each number
-// of the sequence is applied in turn, then the attribute is put back together.
-struct Colours {
-    uint8_t fg, bg;
-};
-
-Colours renditionStart() {
-    const DoorState& d = door();
-    uint8_t a = platform::machine().screen().attribute();
-    if (d.blinkOn) a = uint8_t(a - 128);
-    if (d.boldOn) a = uint8_t(a - 8);
-    return {uint8_t(a % 16), uint8_t(a / 16)};
-}
-
-void renditionApply(Colours& c, uint8_t n) {
-    DoorState& d = door();
+// SGR works on the pen: each number of the sequence is applied in turn, then the pen
+// gives the attribute.
+void renditionApply(Pen& p, uint8_t n) {
     if (n == 0) {
-        c = {7, 0}, d.boldOn = false, d.blinkOn = false;
+        p.foreground = 7, p.background = 0, p.bold = false, p.blink = false;
     } else if (n == 1) {
-        d.boldOn = true;
+        p.bold = true;
     } else if (n == 4) {
-        c.fg = 4;  // red, not underline: the kit's own reading
+        p.foreground = 4;  // red, not underline: the kit's own reading
     } else if (n == 5) {
-        d.blinkOn = true;
+        p.blink = true;
     } else if (n == 7) {
-        c = {0, 7}, d.boldOn = false, d.blinkOn = false;
+        p.foreground = 0, p.background = 7, p.bold = false, p.blink = false;
     } else if (n == 8) {
-        c = {0, 0}, d.boldOn = false, d.blinkOn = false;
+        p.foreground = 0, p.background = 0, p.bold = false, p.blink = false;
     } else if (n >= 30 && n <= 37) {
-        c.fg = platform::pcColourOfAnsi(n - 30);
+        p.foreground = platform::pcColourOfAnsi(n - 30);
     } else if (n >= 40 && n <= 47) {
-        c.bg = platform::pcColourOfAnsi(n - 40);
+        p.background = platform::pcColourOfAnsi(n - 40);
     }
-}
-
-void renditionEnd(const Colours& c) {
-    const DoorState& d = door();
-    platform::machine().screen().setAttribute(uint8_t(c.bg * 16 + c.fg + (d.boldOn ? 8 : 0) + (d.blinkOn ? 128 : 0)));
 }
 
 // A 24-bit colour as the nearest of the sixteen: a bright one is its base colour with
 // bold, or for a background with blink where the screen shows blink as bright.
-void renditionRgb(Colours& c, bool background, const uint8_t* rgb) {
-    DoorState& d = door();
+void renditionRgb(Pen& p, bool background, const uint8_t* rgb) {
     const uint8_t pc = platform::nearestPcColour({rgb[0], rgb[1], rgb[2]});
     if (!background) {
-        c.fg = pc & 7, d.boldOn = pc >= 8;
+        p.foreground = pc & 7, p.bold = pc >= 8;
     } else {
-        c.bg = pc & 7;
-        if (platform::machine().screen().brightBackgrounds()) d.blinkOn = pc >= 8;
+        p.background = pc & 7;
+        if (platform::machine().screen().brightBackgrounds()) p.blink = pc >= 8;
     }
 }
 
 // The numbers of an m in order; 38;2;R;G;B and 48;2;R;G;B are read whole.
 void rendition(const uint8_t* n, std::size_t parts) {
-    Colours c = renditionStart();
+    Pen& p = pen();
     for (std::size_t k = 0; k < parts; ++k) {
         if ((n[k] == 38 || n[k] == 48) && k + 4 < parts && n[k + 1] == 2) {
-            renditionRgb(c, n[k] == 48, n + k + 2);
+            renditionRgb(p, n[k] == 48, n + k + 2);
             k += 4;
         } else {
-            renditionApply(c, n[k]);
+            renditionApply(p, n[k]);
         }
     }
-    renditionEnd(c);
+    applyPen();
 }
 
 // ESC[0;R;G;Bt is the foreground, ESC[1;R;G;Bt the background; any other t does nothing.
 void editorColour(const uint8_t* n, std::size_t parts) {
     if (parts != 4 || n[0] > 1) return;
-    Colours c = renditionStart();
-    renditionRgb(c, n[0] == 1, n + 1);
-    renditionEnd(c);
+    renditionRgb(pen(), n[0] == 1, n + 1);
+    applyPen();
 }
 
 // Window-relative; the screen ignores a position outside the window.
@@ -293,7 +274,6 @@ void drawAnsi(std::string_view text) {
 }
 
 void drawAvatar(std::string_view text) {
-    DoorState& d = door();
     platform::Screen& screen = platform::machine().screen();
     std::size_t n = text.size();
     std::size_t i = 0;
@@ -308,7 +288,8 @@ void drawAvatar(std::string_view text) {
         if (avatarPlain[c]) {
             i += putRun(text, i, avatarPlain);
         } else if (c == FormFeed) {
-            screen.setAttribute(3);
+            takeAttribute(pen(), 3);
+            applyPen();
             screen.clearWindow();
             ++i;
         } else if (c == AvatarCommand && i + 1 < n) {
@@ -316,14 +297,19 @@ void drawAvatar(std::string_view text) {
             switch (command) {
             case 1:
                 if (i + 2 >= n) return literal(n - i);
-                screen.setAttribute(uint8_t(text[i + 2]));
+                takeAttribute(pen(), uint8_t(text[i + 2]));
+                applyPen();
                 i += 3;
                 break;
-            case 2:
-                d.blinkOn = true;
-                if (screen.attribute() < 128) screen.setAttribute(uint8_t(screen.attribute() + 128));
+            case 2: {
+                Pen& p = pen();
+                uint8_t a = penAttribute(p);
+                p.blink = true;
+                takeAttribute(p, a < 128 ? uint8_t(a + 128) : a);
+                applyPen();
                 i += 2;
                 break;
+            }
             case 3: moveCursor(1, 'U'); i += 2; break;
             case 4: moveCursor(1, 'D'); i += 2; break;
             case 5: moveCursor(1, 'L'); i += 2; break;

@@ -91,8 +91,8 @@ TEST(Colour, EveryForegroundAndBackgroundCode) {
             openDoor(EmulationMode::Ansi);
             setColor(uint8_t(b * 16 + f));  // foreground 0 is what start-up last sent
             EXPECT_EQ(shown(fakeChannel().sent), std::string("\\e[") + foreground[f] + background[b] + "m");
-            EXPECT_EQ(door().lastForeground, f);
-            EXPECT_EQ(door().lastBackground, b);
+            EXPECT_EQ(pen().sentForeground, f);
+            EXPECT_EQ(pen().sentBackground, b);
         });
     }
 }
@@ -108,8 +108,8 @@ TEST(Colour, PlainSendsNothingAndReportsWrongEmulation) {
             EXPECT_EQ(fakeChannel().sent, "");
             EXPECT_EQ(m.screen().attribute(), noColour ? 7 : 156);
             EXPECT_EQ(door().result, ResultCode::WrongEmulation);
-            EXPECT_FALSE(door().blinkOn);
-            EXPECT_EQ(door().lastForeground, 0);
+            EXPECT_FALSE(pen().blink);
+            EXPECT_EQ(pen().sentForeground, 0);
         });
     }
 }
