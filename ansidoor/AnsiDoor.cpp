@@ -144,7 +144,7 @@ void ansiDoor(const DoorOpening& opening) {
         // No banner is shown, so row 24 is not kept for one: the window is the caller's
         // 24 rows, and art placed on row 24 lands there rather than where the cursor was.
         door().statusExtraRows = 0;
-        door().callerUtf8 = opening.utf8;
+        callerLink().callerUtf8 = opening.utf8;
         initDoorFromDropFile(opening.drop, opening.channel, BoardStatusRow);
         if (door().result == ResultCode::NoDriver) {
             // Above the status line, which the end clears.
@@ -160,7 +160,7 @@ void ansiDoor(const DoorOpening& opening) {
 
     welcome();
     // A caller who walks away must not hold a board's node for ever: there the clock runs on.
-    if (!opening.onBoard) door().clockRunning = false;
+    if (!opening.onBoard) callerWatch().clockRunning = false;
 
     for (;;) {
         drawMenu(files);

@@ -2,12 +2,15 @@
 // colour as ANSI or AVATAR codes, keys from both sides while the caller's time limit,
 // inactivity and carrier are watched, and a status line for the operator.
 //
-// All of it works on one record, door(). A door program's entry is runDoor(), which starts
-// the kit before the program's own routine runs; the program then calls initDoor once and
-// leaves through exitDoor.
+// The program's settings are one record, door(); the caller's link (Link.h), the watch over
+// their time (CallerWatch.h) and the pen (Pen.h) keep their own. A door program's entry is
+// runDoor(), which starts the kit before the program's own routine runs; the program then
+// calls initDoor once and leaves through exitDoor.
 #pragma once
 
 // Each header declares the operations of the source file of its name.
+#include "CallerGuard.h"
+#include "CallerWatch.h"
 #include "Credits.h"
 #include "DoorSession.h"
 #include "DoorState.h"

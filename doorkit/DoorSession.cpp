@@ -1,12 +1,13 @@
 // Opening the door for one caller, the readiness check, and the orderly end.
 #include "DoorSession.h"
 
-#include "Link.h"
+#include "CallerWatch.h"
 #include "KitClock.h"
+#include "Link.h"
 #include "Machine.h"
 #include "PutText.h"
-#include "TextHelpers.h"
 #include "StatusLine.h"
+#include "TextHelpers.h"
 
 namespace doorkit {
 
@@ -19,28 +20,29 @@ void blankRow(int row) { putText(1, row, std::string(80, ' '), 7); }
 void initDoor(int32_t comPort, int32_t baudRate, std::string_view userName, std::string_view userAltName,
               int32_t timeLimit, EmulationMode emulation, uint8_t statusRow) {
     DoorState& d = door();
+    CallerLink& link = callerLink();
     d.onInit();
 
     d.statusRow = statusRow;
-    d.comPort = comPort < 1 ? 1 : comPort;
-    d.baudRate = baudRate;
-    d.online = true;
+    link.comPort = comPort < 1 ? 1 : comPort;
+    link.baudRate = baudRate;
+    link.online = true;
     d.initialised = true;
 
-    if (d.baudRate != 0) {
+    if (link.baudRate != 0) {
         // A caller on our standard input and output is on the terminal itself: the local
         // screen is kept in memory from before its first byte, or the caller would get it.
-        if (linkOnLocalTerminal(d.comPort)) platform::machine().detachLocalTerminal();
+        if (linkOnLocalTerminal(link.comPort)) platform::machine().detachLocalTerminal();
         drawStatusLine();
         if (d.statusRow != 0)
             putText(1, d.statusRow, padRight(" Initializing Fossil Communications Driver... ", 80), d.statusColour);
         d.localBell = false;
-        std::string id = d.driverId.str();
-        if (openLink(d.comPort, id)) {
-            d.driverId = id;
+        std::string id = link.driverId.str();
+        if (openLink(link.comPort, id)) {
+            link.driverId = id;
             // Cut to the row: a long name must not spill onto the row below.
             if (d.statusRow != 0)
-                putText(1, d.statusRow, padRight(" Driver: " + d.driverId.str(), 80).substr(0, 80), d.statusColour);
+                putText(1, d.statusRow, padRight(" Driver: " + link.driverId.str(), 80).substr(0, 80), d.statusColour);
         } else {
             d.result = ResultCode::NoDriver;
         }
@@ -49,10 +51,8 @@ void initDoor(int32_t comPort, int32_t baudRate, std::string_view userName, std:
 
     d.userName = userName;
     d.userAltName = userAltName;
-    d.emulation = emulation;
-    d.timeLeft = timeLimit > 60000 ? 59999 : timeLimit;
-    d.lastClock = clockSeconds();
-    d.idleSeconds = 0;
+    link.emulation = emulation;
+    startCallerWatch(callerWatch(), timeLimit, clockSeconds());
     drawStatusLine();
 }
 
@@ -70,7 +70,7 @@ bool checkReady() {
 void exitDoor() {
     DoorState& d = door();
     // After a lost carrier the channel is not touched again.
-    if (d.baudRate != 0 && d.online) closeLink();
+    if (callerLink().baudRate != 0 && callerLink().online) closeLink();
     if (d.statusRow != 0) {
         blankRow(d.statusRow);
         if (d.showBanner && d.statusRow == 25) blankRow(24);

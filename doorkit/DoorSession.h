@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "DoorState.h"
+#include "Link.h"
 
 namespace doorkit {
 

@@ -9,7 +9,6 @@
 
 namespace doorkit {
 
-enum class EmulationMode : uint8_t { Plain = 0, Ansi = 1, Avatar = 2 };
 enum class OsKind : uint8_t { PlainDos = 0, DesqView = 1, Os2 = 2, Windows = 3 };
 enum class ResultCode : uint8_t {
     Ok = 0,
@@ -29,22 +28,11 @@ struct DoorState {
     std::function<void()> onExit = [] {};
     std::function<void()> onInit = [] {};
     std::function<std::string(const std::string&)> textFilter = [](const std::string& t) { return t; };
-    // The caller, their terminal and their link.
+    // The caller, as the status line names them. Their link is the link's (Link.h), their
+    // time and inactivity the caller watch's (CallerWatch.h).
     ShortText<35> userName;
     ShortText<35> userAltName;
-    EmulationMode emulation = EmulationMode::Plain;
-    int32_t comPort = 0, baudRate = 0;
-    ShortText<80> driverId;
-    bool online = false;
-    // The caller's terminal reads UTF-8 rather than CP437; the link translates both ways.
-    bool callerUtf8 = false;
     uint8_t nodeNumber = 1;
-
-    // The caller's time and inactivity, in seconds, and the warnings given.
-    int32_t timeLeft = 0, idleSeconds = 0;
-    uint32_t lastClock = 0;
-    uint16_t inactivityLimit = 180;
-    bool clockRunning = true, minuteWarned = false, idleWarned = false;
 
     // The environment found at start-up.
     ShortText<15> osText;

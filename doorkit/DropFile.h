@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "DoorState.h"
+#include "Link.h"
 
 namespace doorkit {
 

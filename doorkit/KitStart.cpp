@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "CallerWatch.h"
 #include "Credits.h"
 #include "DoorState.h"
 #include "KitClock.h"
+#include "Link.h"
 #include "Machine.h"
 #include "Pen.h"
 
@@ -16,6 +18,8 @@ void startDoorKit() {
     applyPen();
     DoorState& state = door();
     state = DoorState{};
+    callerLink() = CallerLink{};
+    callerWatch() = CallerWatch{};
 
     // The host stands in for every multitasker probe: plain DOS with the kernel's version,
     // no file-sharing service.
@@ -23,7 +27,7 @@ void startDoorKit() {
     state.osKind = OsKind::PlainDos;
     state.shareLoaded = false;
 
-    state.lastClock = startKitClock();
+    callerWatch().lastClock = startKitClock();
 
     int shift = m.shiftState();
     if (shift >= 0 && (shift & 1) != 0) showCredits();

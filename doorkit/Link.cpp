@@ -4,7 +4,6 @@
 #include "Link.h"
 
 #include "Cp437.h"
-#include "DoorState.h"
 #include "LinkHost.h"
 #include "Machine.h"
 
@@ -18,6 +17,7 @@ namespace {
 enum class Sending { Direct, WaitingForCaller };
 
 struct LinkState {
+    CallerLink caller;
     LinkChannel* installed = nullptr;  // nullptr: the host's
     Sending sending = Sending::Direct;
     SendWaitWatch* watch = nullptr;
@@ -38,7 +38,7 @@ LinkState link;
 constexpr uint64_t PaintEveryMs = 33;
 constexpr int RoomWaitMs = 33;
 
-bool utf8Caller() { return door().callerUtf8; }
+bool utf8Caller() { return link.caller.callerUtf8; }
 
 constexpr unsigned char AvatarCommand = 22, AvatarRepeat = 25, AvatarAttribute = 1, AvatarGoto = 8;
 
@@ -99,6 +99,8 @@ void decodeKey() {
 
 }  // namespace
 
+CallerLink& callerLink() { return link.caller; }
+
 LinkChannel& linkChannel() { return link.installed ? *link.installed : hostLinkChannel(); }
 
 void installLinkChannel(LinkChannel* channel) { link.installed = channel; }
@@ -115,7 +117,7 @@ bool openLink(int comPort, std::string& driverId) {
 
 void sendBytes(std::string_view bytes) {
     LinkChannel& channel = linkChannel();
-    bool avatar = door().emulation == EmulationMode::Avatar;
+    bool avatar = link.caller.emulation == EmulationMode::Avatar;
     if (utf8Caller() && (avatar || !allAscii(bytes))) channel.send(toUtf8(bytes, avatar));
     else channel.send(bytes);
     if (link.sending == Sending::WaitingForCaller || channel.queued() <= OutputAhead) return;

@@ -12,8 +12,25 @@
 #include <string_view>
 
 #include "LinkChannel.h"
+#include "ShortText.h"
 
 namespace doorkit {
+
+enum class EmulationMode : uint8_t { Plain = 0, Ansi = 1, Avatar = 2 };
+
+// The caller's link as the door set it up, kept by the link: the port and its speed (0:
+// a local door, no link), the caller's emulation and terminal, whether they are still
+// there, and the driver that answered. The door's output and status line read it.
+struct CallerLink {
+    int32_t comPort = 0, baudRate = 0;
+    EmulationMode emulation = EmulationMode::Plain;
+    bool online = false;
+    // The caller's terminal reads UTF-8 rather than CP437; the link translates both ways.
+    bool callerUtf8 = false;
+    ShortText<80> driverId;
+};
+// The door's one caller link, set back by startDoorKit.
+CallerLink& callerLink();
 
 // The channel in use: the host's unless another is installed. nullptr puts the host's back.
 LinkChannel& linkChannel();

@@ -16,7 +16,7 @@ namespace doorkit {
 
 namespace {
 
-bool sendingToCaller(const DoorState& d) { return d.remoteOutput && d.baudRate != 0; }
+bool sendingToCaller(const DoorState& d) { return d.remoteOutput && callerLink().baudRate != 0; }
 
 // The bold digit, then the colour in ANSI's order; light grey is a plain reset with no
 // colour number.
@@ -91,7 +91,7 @@ void setColor(uint8_t attribute) {
     if (!checkReady()) return;
     DoorState& d = door();
     Pen& p = pen();
-    switch (d.emulation) {
+    switch (callerLink().emulation) {
     case EmulationMode::Plain:
         if (!d.plainNoColour) {
             takeAttribute(p, attribute);
@@ -131,11 +131,10 @@ void setBackground(uint8_t colour) { setColor(uint8_t(colour * 16 + pen().sentFo
 
 void clearScreen() {
     if (!checkReady()) return;
-    DoorState& d = door();
     platform::machine().screen().clearWindow();
     // The blink bit blinks again once the art that read it as a bright background is gone.
     platform::machine().screen().setBrightBackgrounds(false);
-    switch (d.emulation) {
+    switch (callerLink().emulation) {
     // Only the BBS terminals home the cursor on ESC[2J.
     case EmulationMode::Ansi: writeRemoteLine("\x1b[2J\x1b[H", 0); break;
     case EmulationMode::Plain:

@@ -1,7 +1,6 @@
 #include "RunDoor.h"
 
-#include "DoorState.h"
-#include "Input.h"
+#include "CallerGuard.h"
 #include "KitStart.h"
 #include "Link.h"
 
@@ -11,7 +10,7 @@ namespace {
 
 // Sending lies below the watch, which writes and may end the door: it reaches the watch
 // only through the link's interface, set here at the top.
-class CallerWatch final : public SendWaitWatch {
+class SendWaitGuard final : public SendWaitWatch {
 public:
     void whileSendWaits() override { watchCallerWhileSending(); }
 };
@@ -19,7 +18,7 @@ public:
 }  // namespace
 
 int runDoor(const std::function<int()>& programMain) {
-    static CallerWatch watch;
+    static SendWaitGuard watch;
     startDoorKit();
     watchSendWaits(&watch);
     return programMain();

@@ -1,9 +1,10 @@
 // The operator's status line: a row of its own, kept out of the text window so that the
-// door's output scrolls past it. The two running counts are written by getKey.
+// door's output scrolls past it, and its two running counts.
 #include "StatusLine.h"
 
 #include "Ascii.h"
 #include "DoorState.h"
+#include "Link.h"
 #include "Machine.h"
 #include "PutText.h"
 #include "TextHelpers.h"
@@ -11,6 +12,23 @@
 namespace doorkit {
 
 namespace {
+
+// The counts' columns, each after its label.
+constexpr int LabelsColumn = 61, IdleColumn = 65, TimeColumn = 74;
+// The inactivity count has the five cells up to "TL:"; padded so that a count that gets
+// shorter (10:05, then 0:00 after a key) leaves no digit of the longer one behind.
+constexpr int16_t IdleFieldWidth = 5, TimeFieldWidth = 6;
+// Idle time this short still shows as none.
+constexpr int32_t IdleShownAfter = 15;
+
+std::string minutesAndSeconds(int32_t seconds) { return numberText(seconds / 60) + ":" + twoDigits(seconds % 60); }
+
+// Shown once the time has run out. Formed from the magnitude, so that a pass that comes
+// late reads -0:02 rather than -0:-2.
+std::string overdueText(int32_t timeLeft) {
+    int64_t late = -int64_t(timeLeft);
+    return "-" + std::to_string(late / 60) + ":" + twoDigits(int32_t(late % 60));
+}
 
 std::string_view osMark(OsKind kind) {
     switch (kind) {
@@ -89,22 +107,39 @@ void drawStatusLine() {
         putText(2, r, alt, d.altNameColour);
         putText(2 + int(alt.size()), r, d.userName.str().substr(0, 21), d.userNameColour);
 
-        putText(61, r, "KP:      TL: ", d.labelColour);
+        putText(LabelsColumn, r, "KP:      TL: ", d.labelColour);
         if (d.showNode) {
             std::string node = "Node" + numberText(d.nodeNumber);
             putText(43 - int(node.size()), r, node, d.nodeColour);
         }
         putText(44, r, osMark(d.osKind), d.osColour);
-        putText(55, r, emulationMark(d.emulation), d.emulationColour);
-        if (d.baudRate == 0) {
+        const CallerLink& link = callerLink();
+        putText(55, r, emulationMark(link.emulation), d.emulationColour);
+        if (link.baudRate == 0) {
             putText(49, r, "Local", d.linkColour);
         } else {
-            std::string speed = numberText(d.baudRate);
+            std::string speed = numberText(link.baudRate);
             putText(54 - int(speed.size()), r, speed, d.linkColour);
         }
     }
 
     screen.gotoXY(x, y);
+}
+
+void showIdleCount(int32_t idleSeconds, bool lastMinute) {
+    const DoorState& d = door();
+    if (d.statusRow == 0) return;
+    std::string count = lastMinute || idleSeconds > IdleShownAfter ? minutesAndSeconds(idleSeconds) : "0:00";
+    putText(IdleColumn, d.statusRow, padRight(count, IdleFieldWidth), lastMinute ? d.idleWarnColour : d.idleColour);
+}
+
+void showTimeLeft(int32_t timeLeft) {
+    const DoorState& d = door();
+    if (d.statusRow == 0) return;
+    if (timeLeft <= 0)
+        putText(TimeColumn, d.statusRow, padRight(overdueText(timeLeft), TimeFieldWidth), d.timeUpColour);
+    else
+        putText(TimeColumn, d.statusRow, padRight(minutesAndSeconds(timeLeft), TimeFieldWidth), d.timeLeftColour);
 }
 
 }  // namespace doorkit

@@ -15,6 +15,7 @@
 
 #include "DoorSession.h"
 #include "DoorState.h"
+#include "Link.h"
 #include "Output.h"
 #include "Pen.h"
 #include "TextHelpers.h"
@@ -336,7 +337,7 @@ void drawAvatar(std::string_view text) {
 void writeInterpreted(std::string_view text, int16_t lineEnds, EmulationMode mode, void (*draw)(std::string_view)) {
     if (!checkReady()) return;
     DoorState& d = door();
-    if (d.emulation != mode) {
+    if (callerLink().emulation != mode) {
         d.result = ResultCode::WrongEmulation;
         return;
     }
@@ -429,7 +430,7 @@ void displayFile(std::string_view fileName, EmulationMode kind) {
     bool converted = false;
     auto sauce = platform::readSauce(fd);
     // Art drawn with iCE colours shows so locally; the caller's terminal decides for itself.
-    if (kind != EmulationMode::Plain && kind == d.emulation)
+    if (kind != EmulationMode::Plain && kind == callerLink().emulation)
         platform::machine().screen().setBrightBackgrounds(sauce && sauce->iceColours());
     if (kind == EmulationMode::Avatar) {
         // A 26 in AVATAR art may be a command's argument (a repeat count, a colour): the
@@ -488,9 +489,9 @@ void displayFile(std::string_view fileName, EmulationMode kind) {
         case EmulationMode::Ansi: writeAnsiText(chunk, lineEnds); break;
         case EmulationMode::Avatar: writeAvatarText(chunk, lineEnds); break;
         }
-    } while ((read < size || !carry.empty()) && d.online);
+    } while ((read < size || !carry.empty()) && callerLink().online);
 }
 
-void showFile(std::string_view fileName) { displayFile(fileName, door().emulation); }
+void showFile(std::string_view fileName) { displayFile(fileName, callerLink().emulation); }
 
 }  // namespace doorkit

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "DoorState.h"
+#include "Link.h"
 
 namespace doorkit {
 

@@ -66,4 +66,15 @@ int32_t textToNumber(std::string_view text) {
     return int32_t(negative ? -value : value);
 }
 
+std::string formatHms(int32_t seconds) {
+    int64_t s = seconds;
+    std::string text;
+    if (s < 0) {
+        text = "-";
+        s = -s;
+    }
+    return text + twoDigits(int32_t(s / 3600)) + ":" + twoDigits(int32_t(s % 3600 / 60)) + ":" +
+           twoDigits(int32_t(s % 60));
+}
+
 }  // namespace doorkit

@@ -14,5 +14,7 @@ std::string twoDigits(int32_t n);
 // Leading spaces, an optional sign, then decimal digits or "$" and hex digits; 0 when
 // the text is empty, anything follows the number, or it does not fit in 32 bits.
 int32_t textToNumber(std::string_view text);
+// hh:mm:ss, with a "-" before a negative count.
+std::string formatHms(int32_t seconds);
 
 }  // namespace doorkit

@@ -33,7 +33,7 @@ int exampleDoor(const std::function<void()>& open, const std::string& name) {
     setColor(14);
     writeLine("Welcome to the example door, " + name + "!", 1);
     setColor(11);
-    std::string way = door().baudRate == 0 ? "the local console" : noChannel ? "a port with no channel set up" : door().driverId.str();
+    std::string way = callerLink().baudRate == 0 ? "the local console" : noChannel ? "a port with no channel set up" : callerLink().driverId.str();
     writeLine("You came in on " + way + ".", 2);
     setColor(10);
     writeLine("Type anything: it comes back to you in white. Esc ends the door.", 2);
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         auto open = [&] {
-            door().callerUtf8 = utf8;
+            callerLink().callerUtf8 = utf8;
             initDoorFromDropFile(drop, channel, 25);
         };
         return platform::runMain(
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     }
     std::string name = argc == 4 ? argv[3] : "Guest";
     auto open = [&] {
-        door().callerUtf8 = utf8;
+        callerLink().callerUtf8 = utf8;
         initDoor(port, speed, name, "", 10 * 60, EmulationMode::Ansi, 25);
     };
     return platform::runMain([&] { return runDoor([&] { return exampleDoor(open, name); }); });

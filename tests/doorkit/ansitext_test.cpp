@@ -465,7 +465,7 @@ TEST(DisplayFile, RefusalsAndStops) {
 
         // The carrier goes while the first line is shown: nothing after it.
         door().textFilter = [](const std::string& t) {
-            door().online = false;
+            callerLink().online = false;
             return t;
         };
         showFile(file.path.string());

@@ -76,8 +76,8 @@ TEST(StoppedCaller, TheLimitsEndTheDoorWhileItsOutputWaits) {
         uint64_t opened = 0, ended = 0;
         int code = runDoorToEnd(m, [&] {
             door().onExit = [&] { ended = m.millis(); };
-            door().inactivityLimit = c.inactivityLimit;
-            door().minuteWarned = true;  // the last minute's warning is not what this shows
+            callerWatch().inactivityLimit = c.inactivityLimit;
+            callerWatch().minuteWarned = true;  // the last minute's warning is not what this shows
             openLinkedDoor(c.timeLimit);
             opened = m.millis();
             fakeChannel().readBytesPerSecond = 0;
@@ -104,7 +104,7 @@ TEST(StoppedCaller, AHangUpWhileOutputWaitsEndsTheDoorAsALostCarrier) {
         for (;;) writeLine(Line, 1);
     });
     EXPECT_LT(ended, 1000u + 5000u + 200u);
-    EXPECT_FALSE(door().online);
+    EXPECT_FALSE(callerLink().online);
     EXPECT_TRUE(onScreen(m.screen(), "* Lost Carrier!"));
 }
 
@@ -192,7 +192,7 @@ TEST(Waiting, ALocalKeyNotToBeReadDoesNotHoldUpTheCallersKey) {
 namespace {
 
 void openUtf8Door() {
-    door().callerUtf8 = true;
+    callerLink().callerUtf8 = true;
     openLinkedDoor(3600);
 }
 
@@ -235,7 +235,7 @@ TEST(Utf8Caller, GetsEveryGlyphAsUtf8) {
 TEST(Utf8Caller, AvatarNumbersStayBytes) {
     HeadlessMachine m;
     runDoorProgram(m, [&] {
-        door().callerUtf8 = true;
+        callerLink().callerUtf8 = true;
         initDoor(1, 38400, "Ann", "", 3600, EmulationMode::Avatar, 25);
         fakeChannel().sent.clear();
         sendBytes("\x16\x01\x8F\xDB\x19\xB0\x85\x16\x08\x81\x82\x16");

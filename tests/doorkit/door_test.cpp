@@ -45,15 +45,15 @@ TEST(StartUp, FieldsAndEnvironment) {
         EXPECT_FALSE(d.shareLoaded);
         EXPECT_FALSE(d.monoVideo);
         EXPECT_FALSE(d.initialised);
-        EXPECT_EQ(d.emulation, EmulationMode::Plain);
+        EXPECT_EQ(callerLink().emulation, EmulationMode::Plain);
         EXPECT_EQ(d.statusRow, 25);
         EXPECT_EQ(d.drawnStatusRow, 0);
         EXPECT_EQ(d.statusExtraRows, 1);
-        EXPECT_EQ(d.inactivityLimit, 180);
+        EXPECT_EQ(callerWatch().inactivityLimit, 180);
         EXPECT_EQ(d.nodeNumber, 1);
         EXPECT_EQ(d.kitName, "qxFossil Driver Unit");
         EXPECT_EQ(d.kitVersion, "1.00");
-        EXPECT_TRUE(d.localBell && d.timeSlicing && d.waitForKey && d.clockRunning && d.plainNoColour);
+        EXPECT_TRUE(d.localBell && d.timeSlicing && d.waitForKey && callerWatch().clockRunning && d.plainNoColour);
         EXPECT_TRUE(d.localKeyboard && d.remoteKeyboard && d.localOutput && d.remoteOutput);
         EXPECT_EQ(d.localKeyFilter(200), 200);
         EXPECT_EQ(d.textFilter("as it was"), "as it was");
@@ -294,14 +294,14 @@ TEST(InitDoor, StoresAndClampsItsArguments) {
         HeadlessMachine m;
         runDoorProgram(m, [&] {
             initDoor(c.port, 9600, "Ann", "Bee", c.limit, EmulationMode::Avatar, 25);
-            const DoorState& d = door();
-            EXPECT_EQ(d.comPort, c.wantPort);
+            const CallerLink& link = callerLink();
+            EXPECT_EQ(link.comPort, c.wantPort);
             EXPECT_EQ(fakeChannel().openedPorts, std::vector<int>{c.wantPort});
-            EXPECT_EQ(d.timeLeft, c.wantLimit);
-            EXPECT_EQ(d.baudRate, 9600);
-            EXPECT_TRUE(d.initialised && d.online);
-            EXPECT_EQ(d.emulation, EmulationMode::Avatar);
-            EXPECT_EQ(d.idleSeconds, 0);
+            EXPECT_EQ(callerWatch().timeLeft, c.wantLimit);
+            EXPECT_EQ(link.baudRate, 9600);
+            EXPECT_TRUE(door().initialised && link.online);
+            EXPECT_EQ(link.emulation, EmulationMode::Avatar);
+            EXPECT_EQ(callerWatch().idleSeconds, 0);
         });
     }
 }
@@ -334,7 +334,7 @@ TEST(InitDoor, WithALinkShowsTheDriverWaitsASecondAndSilencesTheLocalBell) {
             EXPECT_EQ(atOpen, c.shownAtOpen);
             EXPECT_EQ(attrAtOpen, "r25 0-79:1B");
             EXPECT_EQ(door().result, c.result);
-            EXPECT_EQ(door().driverId, c.driverId);
+            EXPECT_EQ(callerLink().driverId, c.driverId);
             EXPECT_FALSE(door().localBell);
             EXPECT_EQ(m.millis(), 1000u);
             EXPECT_EQ(m.screen().rowText(25).substr(0, 6), "   Ann");
@@ -348,7 +348,7 @@ TEST(InitDoor, ALongDriverNameStaysOnTheStatusRow) {
     runDoorProgram(m, [&] {
         fakeChannel().driverName = std::string(71, 'd') + "spilled";
         initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 1);
-        EXPECT_EQ(door().driverId.size(), 78u);
+        EXPECT_EQ(callerLink().driverId.size(), 78u);
         EXPECT_EQ(m.screen().dumpText(),
                   dumpWith({{1, "   Ann                                           2400 Ansi  KP:      TL:"}}))
             << "the row below the status line is left alone";
@@ -462,7 +462,7 @@ TEST(ExitDoor, ClosesTheLinkOnlyWhileOnline) {
         HeadlessMachine m;
         runDoorToEnd(m, [&] {
             initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 25);
-            door().online = online;
+            callerLink().online = online;
             exitDoor();
         });
         const std::vector<std::string> want =

@@ -393,12 +393,12 @@ TEST(DropFile, OpensTheDoorForTheCaller) {
         runDoorProgram(m, [&] {
             initDoorFromDropFile(d, c.channel, 25);
             DoorState& s = door();
-            EXPECT_EQ(s.baudRate, c.speed);
-            EXPECT_EQ(s.comPort, 1);
+            EXPECT_EQ(callerLink().baudRate, c.speed);
+            EXPECT_EQ(callerLink().comPort, 1);
             EXPECT_EQ(s.userName, "Ann Caller");
             EXPECT_EQ(s.userAltName, "annie");
-            EXPECT_EQ(s.timeLeft, 45 * 60);
-            EXPECT_EQ(s.emulation, EmulationMode::Ansi);
+            EXPECT_EQ(callerWatch().timeLeft, 45 * 60);
+            EXPECT_EQ(callerLink().emulation, EmulationMode::Ansi);
             EXPECT_EQ(s.nodeNumber, 3);
             EXPECT_EQ(fakeChannel().openedPorts.size(), c.channel.empty() ? 0u : 1u);
         });
@@ -415,11 +415,11 @@ TEST(DropFile, OpensTheDoorOnTheFilesPortWithItsSeconds) {
         std::string channel, why;
         ASSERT_TRUE(dropFileChannel(d, 0, channel, why)) << why;
         initDoorFromDropFile(d, channel, 25);
-        EXPECT_EQ(door().comPort, 2);
+        EXPECT_EQ(callerLink().comPort, 2);
         EXPECT_EQ(fakeChannel().openedPorts, std::vector<int>{2});
-        EXPECT_EQ(door().timeLeft, 2710);
+        EXPECT_EQ(callerWatch().timeLeft, 2710);
         EXPECT_EQ(door().userName, "Ann Caller");
-        EXPECT_EQ(door().baudRate, 19200);
+        EXPECT_EQ(callerLink().baudRate, 19200);
     });
 }
 

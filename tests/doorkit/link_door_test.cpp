@@ -130,7 +130,7 @@ std::string numbered(int i) {
 // Seen: a door whose caller stopped reading alive after 200 s with a 180 s limit.
 TEST_F(HostDoor, ACallerWhoStopsReadingIsTimedOutAndTheDoorEnds) {
     start([] {
-        doorkit::door().inactivityLimit = 3;
+        doorkit::callerWatch().inactivityLimit = 3;
         doorkit::initDoor(1, 38400, "Ann", "", 3600, doorkit::EmulationMode::Ansi, 25);
         for (int i = 0;; ++i) doorkit::writeLine(numbered(i), 1);
     });

@@ -49,7 +49,7 @@ TEST(Inactivity, WarningZoneBellsAndTimeout) {
         uint64_t endedAt = 0;
         auto body = [&] {
             door().onExit = [&] { endedAt = m.millis(); };
-            door().inactivityLimit = c.limit;
+            callerWatch().inactivityLimit = c.limit;
             openLocalDoor(3600);
             EXPECT_EQ(getKey(), 'k');
         };
@@ -82,9 +82,9 @@ TEST(Inactivity, TheFieldCountsFrom16SecondsAndTurnsWarnColourAt120) {
 
         door().waitForKey = false;
         std::map<int, std::pair<std::string, std::string>> seen;  // idle seconds -> field, colour
-        while (door().idleSeconds < 120) {
+        while (callerWatch().idleSeconds < 120) {
             EXPECT_EQ(getKey(), 0);
-            seen[door().idleSeconds] = {idleField(m.screen()), attributesOf(m.screen(), 25, 65, 65)};
+            seen[callerWatch().idleSeconds] = {idleField(m.screen()), attributesOf(m.screen(), 25, 65, 65)};
         }
         const std::pair<int, std::pair<std::string, std::string>> want[] = {
             {1, {"0:00 ", "1B"}},  {15, {"0:00 ", "1B"}},  {16, {"0:16 ", "1B"}},
@@ -102,7 +102,7 @@ TEST(Inactivity, AShorterCountLeavesNoDigitOfTheLongerOneBehind) {
     m.pause(10 * Minute + 5000);
     m.type("x");
     runDoorProgram(m, [&] {
-        door().inactivityLimit = 1000;
+        callerWatch().inactivityLimit = 1000;
         openLocalDoor(3600);
         EXPECT_EQ(getKey(), 'x');
         EXPECT_EQ(idleField(m.screen()), "0:00 ");
@@ -130,15 +130,15 @@ TEST(TimeLimit, OneMinuteWarningOnceAndAgainAfterRisingAbove60) {
         EXPECT_EQ(attributesOf(m.screen(), 2, 1, 2), "0C 0C");
         EXPECT_EQ(m.screen().attribute(), 0x1E) << "the previous colour is set again";
         EXPECT_EQ(timeField(m.screen()), "0:59  ");
-        EXPECT_TRUE(door().minuteWarned);
+        EXPECT_TRUE(callerWatch().minuteWarned);
 
-        door().timeLeft += 100;
+        callerWatch().timeLeft += 100;
         EXPECT_EQ(getKey(), 'b');
-        EXPECT_FALSE(door().minuteWarned);
+        EXPECT_FALSE(callerWatch().minuteWarned);
         EXPECT_EQ(m.bells(), 2);
         EXPECT_EQ(timeField(m.screen()), "2:38  ");
 
-        door().timeLeft = 61;
+        callerWatch().timeLeft = 61;
         EXPECT_EQ(getKey(), 'c');
         EXPECT_EQ(m.bells(), 4);
         EXPECT_EQ(m.screen().rowText(4), "* You have less then 1 minute left online!");
@@ -165,7 +165,7 @@ TEST(TimeLimit, EndsWithTheTimeAndTheMessage) {
         int code = runDoorToEnd(m, [&] {
             initDoor(1, 2400, "Ann", "", c.limit, EmulationMode::Ansi, 25);
             m.delay(c.busyMs);
-            door().minuteWarned = true;  // the last minute's warning is not what this shows
+            callerWatch().minuteWarned = true;  // the last minute's warning is not what this shows
             fakeChannel().sent.clear();
             fakeChannel().onCall = [&](const std::string& call) {
                 if (call != "send" || !fieldAtEnd.empty()) return;
@@ -191,19 +191,19 @@ TEST(Clock, StoppedForAnHourChargesNothing) {
     m.type("x");
     runDoorProgram(m, [&] {
         openLocalDoor(600);
-        door().clockRunning = false;
+        callerWatch().clockRunning = false;
         EXPECT_EQ(getKey(), 'x') << "no inactivity timeout";
-        EXPECT_EQ(door().timeLeft, 600);
+        EXPECT_EQ(callerWatch().timeLeft, 600);
         EXPECT_EQ(timeField(m.screen()), "10:00 ");
         EXPECT_EQ(m.bells(), 0);
 
         // Switched on again, only the time since counts.
-        door().clockRunning = true;
+        callerWatch().clockRunning = true;
         door().waitForKey = false;
         m.delay(5000);
         EXPECT_EQ(getKey(), 0);
-        EXPECT_EQ(door().timeLeft, 595);
-        EXPECT_EQ(door().idleSeconds, 5);
+        EXPECT_EQ(callerWatch().timeLeft, 595);
+        EXPECT_EQ(callerWatch().idleSeconds, 5);
     });
 }
 
@@ -215,7 +215,7 @@ TEST(Clock, ALeapDayGivesTheCallerNoExtraDay) {
     runDoorProgram(m, [&] {
         openLocalDoor(600);
         EXPECT_EQ(getKey(), 'x');
-        EXPECT_EQ(door().timeLeft, 580);
+        EXPECT_EQ(callerWatch().timeLeft, 580);
     });
 }
 
@@ -254,8 +254,8 @@ TEST(Keys, BothKeyboardsTheirFiltersAndKeysWithoutACharacter) {
             for (size_t i = 0; i < c.want.size(); ++i) got.push_back(getKey());
             EXPECT_EQ(got, c.want);
             if (c.idleBefore != 0) {
-                EXPECT_EQ(door().timeLeft, 597) << "the timers advanced";
-                EXPECT_EQ(door().idleSeconds, 3);
+                EXPECT_EQ(callerWatch().timeLeft, 597) << "the timers advanced";
+                EXPECT_EQ(callerWatch().idleSeconds, 3);
             }
         });
     }
@@ -276,7 +276,7 @@ TEST(Carrier, ACallerHangingUpWhileGetKeyWaitsEndsTheDoorLocally) {
     EXPECT_EQ(code, 0);
     EXPECT_GE(endedAt, 6000u);
     EXPECT_LT(endedAt, 6200u);
-    EXPECT_FALSE(door().online);
+    EXPECT_FALSE(callerLink().online);
     EXPECT_EQ(m.screen().rowText(2), "* Lost Carrier!");
     EXPECT_EQ(attributesOf(m.screen(), 2, 1, 1), "1C") << "light red on the old background, no blink";
     EXPECT_EQ(m.screen().cursorY(), 3);
