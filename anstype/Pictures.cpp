@@ -116,7 +116,7 @@ private:
 
 int drawPictures(const std::vector<std::string>& files, const PictureOptions& options, const ColumnsOf& columnsOf,
                  const TypeArt& type, const Report& report) {
-    platform::removeTempFilesOnEndingSignals();
+    platform::removeTempFilesAtEndingSignals();
     // A write past the file size limit then fails with EFBIG, which is reported, instead of
     // ending the program with its temporary file left.
     signal(SIGXFSZ, SIG_IGN);

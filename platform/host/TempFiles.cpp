@@ -83,22 +83,6 @@ void removeTempFilesAtEndingSignals() {
 
 void setEndingSignalHook(void (*hook)()) { endingSignalHook.store(hook); }
 
-namespace {
-void onEndingSignal(int sig) {
-    removeTempFiles();
-    runEndingSignalHook();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-}  // namespace
-
-void removeTempFilesOnEndingSignals() {
-    struct sigaction sa{};
-    sa.sa_handler = onEndingSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(sig, &sa, nullptr);
-}
-
 void runEndingSignalHook() {
     if (auto hook = endingSignalHook.exchange(nullptr)) hook();
 }

@@ -25,9 +25,6 @@ void removeTempFilesAtEndingSignals();
 // condition holds. Runs once the terminal is restored and the registered files are gone,
 // so it may also write a last word to stderr; it must be async-signal-safe. nullptr: none.
 void setEndingSignalHook(void (*hook)());
-// For a program that runs without the host machine: from now on an ending signal removes
-// the registered files and runs the hook, then ends the program as it would have.
-void removeTempFilesOnEndingSignals();
 void runEndingSignalHook();
 
 // Ending signals wait while this lives: for a file made and noted as the program's own in
