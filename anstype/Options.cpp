@@ -11,7 +11,8 @@ namespace anstype {
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: anstype [--dos | --unix] [--ice | --no-ice] [--baud N] [--columns N] [--] FILE...\n"
+    "usage: anstype [--dos | --unix] [--ice | --no-ice] [--baud N] [--columns N]\n"
+    "               [--palette vga|256|16] [--] FILE...\n"
     "       anstype --info [--] FILE...\n"
     "       anstype --png [-o OUT] [--font-width 8|9] [--aspect | --no-aspect] [--font NAME]\n"
     "               [--scale N] [--columns N] [--dos | --unix] [--ice | --no-ice] [--] FILE...\n";
@@ -78,6 +79,14 @@ constexpr Option Table[] = {
          return false;
      }},
     {"--columns", true, "", setColumns},
+    {"--palette", true, "", [](Options& o, std::string_view name, std::string& why) {
+         using platform::ColourDepth;
+         if (name == "vga") o.palette = ColourDepth::TrueColour;
+         else if (name == "256") o.palette = ColourDepth::Colours256;
+         else if (name == "16") o.palette = ColourDepth::Sixteen;
+         else why = "\"" + std::string(name) + "\" is not one of vga, 256, 16";
+         return why.empty();
+     }},
 };
 
 // The option an argument names, and its value when the argument carries one.

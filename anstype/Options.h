@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Terminal.h"
+
 namespace anstype {
 
 enum class LineEnds { Guess, Dos, Unix };
@@ -27,6 +29,7 @@ struct Options {
     int baud = 0;  // the pace in bits a second; 0: at once
     bool png = false;
     PictureOptions picture;
+    std::optional<platform::ColourDepth> palette;  // none: as the terminal says
     std::vector<std::string> files;
 };
 

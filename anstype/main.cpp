@@ -19,6 +19,10 @@
 // Width: the screen is as wide as the first file's record says it was drawn (40 to 255
 // columns), 80 without one; --columns N chooses it. A terminal narrower than that shows
 // the art clipped at its right edge; a pipe gets whole rows.
+//
+// Colours: as the terminal says it takes them (its terminfo entry, COLORTERM, NO_COLOR);
+// --palette vga|256|16 chooses the VGA's own 24-bit colours, the nearest of the 256, or
+// the 16 of the terminal's theme.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +43,7 @@
 #include "Cp437.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "HostMachine.h"
 #include "Machine.h"
 #include "Options.h"
 #include "Pace.h"
@@ -210,6 +215,7 @@ int main(int argc, char** argv) {
     }
     if (shown.empty()) return status;
     std::vector<std::pair<std::string, int>> failed;
+    if (options.palette) platform::choosePalette(*options.palette);
     // One screen for every file: as wide as the first one asks.
     const int columns = screenColumnsFor(shown.front(), options.columns);
     bool clipped = false;

@@ -1,5 +1,5 @@
 // What the presenter costs: bytes for one changed cell on a full screen while output
-// flows (goals: 16 with the 16 colours, 40 with 24-bit colour), the time to paint a full screen of changed
+// flows (goals: 16 with the 16 colours, 24 with the 256, 40 with 24-bit colour), the time to paint a full screen of changed
 // cells, and anstype showing real art on a pseudo-terminal against iconv writing the same
 // file's glyphs there (goal: within 1.5 times its time).
 #include <fcntl.h>
@@ -30,6 +30,10 @@ using platform::Screen;
 using platform::Terminal;
 
 namespace {
+
+double goalBytes(ColourDepth depth) {
+    return depth == ColourDepth::TrueColour ? 40 : depth == ColourDepth::Colours256 ? 24 : 16;
+}
 
 void fill(Screen& s, int shift) {
     for (int i = 0; i < Screen::Cols * Screen::Rows; ++i)
@@ -76,12 +80,14 @@ void oneChangedCell(benchmark::State& state) {
     state.counters["bytes_per_cell"] = benchmark::Counter(perCell);
     state.counters["most_bytes"] = static_cast<double>(most);
     if (cursor == Terminal::HostCursor::Anywhere)
-        state.counters["goal_bytes"] = depth == ColourDepth::TrueColour ? 40 : 16;
+        state.counters["goal_bytes"] = goalBytes(depth);
     if (most >= 64) state.SkipWithError("one changed cell cost 64 bytes or more");
 }
 BENCHMARK(oneChangedCell)
-    ->ArgNames({"sixteen", "flowing"})
-    ->ArgsProduct({{static_cast<int>(ColourDepth::TrueColour), static_cast<int>(ColourDepth::Sixteen)}, {1, 0}});
+    ->ArgNames({"depth", "flowing"})
+    ->ArgsProduct({{static_cast<int>(ColourDepth::TrueColour), static_cast<int>(ColourDepth::Colours256),
+                    static_cast<int>(ColourDepth::Sixteen)},
+                   {1, 0}});
 
 // The usual kind of change: a door's status clock ticking, one digit in the colour of
 // the last paint, while the cursor waits in the text window.
@@ -103,9 +109,12 @@ void clockTick(benchmark::State& state) {
         ++i;
     }
     state.counters["bytes_per_cell"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(i));
-    state.counters["goal_bytes"] = depth == ColourDepth::TrueColour ? 40 : 16;
+    state.counters["goal_bytes"] = goalBytes(depth);
 }
-BENCHMARK(clockTick)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(static_cast<int>(ColourDepth::Sixteen));
+BENCHMARK(clockTick)
+    ->Arg(static_cast<int>(ColourDepth::TrueColour))
+    ->Arg(static_cast<int>(ColourDepth::Colours256))
+    ->Arg(static_cast<int>(ColourDepth::Sixteen));
 
 void fullScreenPaint(benchmark::State& state) {
     auto depth = static_cast<ColourDepth>(state.range(0));
@@ -126,7 +135,10 @@ void fullScreenPaint(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["bytes_per_paint"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(n));
 }
-BENCHMARK(fullScreenPaint)->Arg(static_cast<int>(ColourDepth::TrueColour))->Arg(static_cast<int>(ColourDepth::Sixteen));
+BENCHMARK(fullScreenPaint)
+    ->Arg(static_cast<int>(ColourDepth::TrueColour))
+    ->Arg(static_cast<int>(ColourDepth::Colours256))
+    ->Arg(static_cast<int>(ColourDepth::Sixteen));
 
 // The shared art as anstype would show it: each file up to its Ctrl-Z (SAUCE stays
 // hidden), repeated to at least minBytes, in a file of its own.

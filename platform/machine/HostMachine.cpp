@@ -128,16 +128,23 @@ bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, pref
 
 }  // namespace
 
-HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const char* noColor) {
+HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const char* noColor,
+                                  const TerminfoColours& terminfo, std::optional<ColourDepth> palette) {
     HostTerminalInfo info;
     info.dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
     bool colourlessVt = term != nullptr && (startsWith(term, "vt1") || startsWith(term, "vt2"));
     info.colour = !info.dumb && !colourlessVt && !(noColor != nullptr && *noColor != '\0');
-    if (!info.colour) {
+    bool trueColourSaid = colorTerm != nullptr &&
+                          (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0);
+    if (palette && !info.dumb) {
+        info.colour = *palette != ColourDepth::Mono;
+        info.setup.colours = *palette;
+    } else if (!info.colour) {
         info.setup.colours = ColourDepth::Mono;
-    } else if (colorTerm != nullptr &&
-               (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
+    } else if (terminfo.direct || trueColourSaid) {
         info.setup.colours = ColourDepth::TrueColour;
+    } else if (terminfo.colours >= 256) {
+        info.setup.colours = ColourDepth::Colours256;
     } else {
         info.setup.colours = ColourDepth::Sixteen;
     }
@@ -145,13 +152,21 @@ HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const
     return info;
 }
 
+namespace {
+std::optional<ColourDepth> chosenPalette;
+}
+
+void choosePalette(ColourDepth palette) { chosenPalette = palette; }
+
 HostMachine::HostMachine(int columns)
     : Machine(columns),
       inputTty_(isatty(STDIN_FILENO) == 1),
       outputTty_(isatty(STDOUT_FILENO) == 1),
       keys_(EscTimeoutMs, !inputTty_) {
     keys_.onRefused = [this] { bell(); };
-    HostTerminalInfo info = describeTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+    const char* term = std::getenv("TERM");
+    HostTerminalInfo info = describeTerminal(term, std::getenv("COLORTERM"), std::getenv("NO_COLOR"),
+                                             outputTty_ ? readTerminfoColours(term) : TerminfoColours{}, chosenPalette);
     colour_ = info.colour;
     terminalSize(info.setup.cols, info.setup.rows);
     // A dumb terminal cannot place the cursor: it gets plain text as it is written.

@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include <memory>
+#include <optional>
 
 #include "Keyboard.h"
 #include "Machine.h"
 #include "Presenter.h"
+#include "TermInfo.h"
 #include "Terminal.h"
 
 namespace platform {
@@ -20,8 +22,16 @@ struct HostTerminalInfo {
     TerminalSetup setup;
 };
 // TERM unset, empty, "dumb" or a colourless vt1xx/vt2xx, or NO_COLOR set: monochrome.
-// COLORTERM "truecolor" or "24bit": 24-bit colour. TERM "linux": bright through bold.
-HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const char* noColor);
+// Else 24-bit colour when terminfo gives RGB or Tc, or COLORTERM is "truecolor" or
+// "24bit"; the 256-colour set when terminfo gives 256 colours or more; else the 16.
+// A palette the command line chose wins over all but a dumb terminal. TERM "linux":
+// bright through bold.
+HostTerminalInfo describeTerminal(const char* term, const char* colorTerm, const char* noColor,
+                                  const TerminfoColours& terminfo = {},
+                                  std::optional<ColourDepth> palette = std::nullopt);
+
+// The palette a program's command line chose, for the host machine that runMain makes.
+void choosePalette(ColourDepth palette);
 
 class HostMachine : public Machine {
 public:

@@ -25,6 +25,38 @@ void rgb(std::string& out, const char* lead, int colour) {
     number(out, VgaPalette[colour].b);
 }
 
+// The 256-colour set's fixed colours (its first 16 follow the terminal's theme): a 6x6x6
+// cube from 16 on and 24 greys from 232.
+constexpr Rgb xterm256(int n) {
+    if (n >= 232) {
+        auto v = static_cast<uint8_t>(8 + 10 * (n - 232));
+        return {v, v, v};
+    }
+    constexpr uint8_t level[] = {0, 95, 135, 175, 215, 255};
+    n -= 16;
+    return {level[n / 36], level[n / 6 % 6], level[n % 6]};
+}
+
+// Each PC colour's nearest among them.
+constexpr auto NearestOf256 = [] {
+    std::array<uint8_t, 16> nearest{};
+    for (int pc = 0; pc < 16; ++pc) {
+        int best = 16, bestDistance = 3 * 255 * 255 + 1;
+        for (int n = 16; n < 256; ++n) {
+            Rgb a = VgaPalette[pc], b = xterm256(n);
+            int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+            int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                best = n;
+                bestDistance = distance;
+            }
+        }
+        nearest[pc] = static_cast<uint8_t>(best);
+    }
+    return nearest;
+}();
+static_assert(NearestOf256[6] == 130, "brown is #AF5F00");
+
 // A space with a black background shows nothing, whatever its foreground.
 bool blankCell(Cell c) {
     return blankText(c) && backgroundOf(c.attr) == 0 && !blinkOf(c.attr);
@@ -67,12 +99,17 @@ void monoParts(uint8_t attr, bool brightBackgrounds, std::string& out) {
 
 enum class Layer { Foreground, Background };
 
-// One PC colour as SGR parameters: 24-bit, or the 16 colours (a bright foreground as bold
-// where the terminal wants that).
+// One PC colour as SGR parameters: 24-bit, of the 256, or the 16 colours (a bright
+// foreground as bold where the terminal wants that).
 void colourPart(uint8_t colour, Layer layer, const TerminalSetup& t, std::string& out) {
     bool back = layer == Layer::Background;
     if (t.colours == ColourDepth::TrueColour) {
         rgb(out, back ? "48;2;" : "38;2;", colour);
+        return;
+    }
+    if (t.colours == ColourDepth::Colours256) {
+        out += back ? "48;5;" : "38;5;";
+        number(out, NearestOf256[colour]);
         return;
     }
     if (colour < 8) out += back ? "4" : "3";

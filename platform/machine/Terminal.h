@@ -24,7 +24,9 @@
 
 namespace platform {
 
-enum class ColourDepth { TrueColour, Sixteen, Mono };
+// The VGA's own colours in 24 bits, the nearest of the 256-colour set's fixed colours, the
+// 16 SGR colours (shown in the terminal theme's palette), or none.
+enum class ColourDepth { TrueColour, Colours256, Sixteen, Mono };
 
 struct TerminalSetup {
     ColourDepth colours = ColourDepth::Sixteen;

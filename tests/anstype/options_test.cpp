@@ -62,6 +62,7 @@ TEST(AnstypeOptions, UsageErrorsNameTheOption) {
         {{"--png", "--font-width=7", "A"}, "option --font-width: \"7\" is not 8 or 9"},
         {{"--png", "--aspect", "--no-aspect", "A"}, "--aspect and --no-aspect cannot be given together"},
         {{"--png", "-o", "", "A"}, "option -o: the output needs a name"},
+        {{"--palette", "vga256", "A"}, "option --palette: \"vga256\" is not one of vga, 256, 16"},
     };
     for (const auto& [args, error] : cases) {
         SCOPED_TRACE(args.front());
@@ -120,6 +121,23 @@ TEST(AnstypeOptions, PngTakesItsLook) {
     EXPECT_EQ(plain.aspect, std::nullopt);
     EXPECT_EQ(plain.font, std::nullopt);
     EXPECT_EQ(plain.scale, 1);
+}
+
+TEST(AnstypeOptions, PaletteChosen) {
+    using platform::ColourDepth;
+    const std::pair<Args, std::optional<ColourDepth>> cases[] = {
+        {{"A"}, std::nullopt},
+        {{"--palette", "vga", "A"}, ColourDepth::TrueColour},
+        {{"--palette=256", "A"}, ColourDepth::Colours256},
+        {{"A", "--palette", "16"}, ColourDepth::Sixteen},
+    };
+    for (const auto& [args, palette] : cases) {
+        SCOPED_TRACE(args.front());
+        auto line = readCommandLine(args);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.options.palette, palette);
+        EXPECT_EQ(line.options.files, Args{"A"});
+    }
 }
 
 }  // namespace

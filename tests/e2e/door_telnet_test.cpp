@@ -161,7 +161,8 @@ struct DoorCall : ::testing::Test {
         // The door's pane: the operator's screen. The caller's socket reaches the door on
         // descriptor 3; its exit code and the terminal's modes before and after are kept.
         std::ofstream script(dir / "board.sh");
-        script << "unset COLORTERM\n"
+        // A terminal of the 16 colours, which parsePane reads.
+        script << "unset COLORTERM\nexport TERM=xterm\n"
                << "stty -g > before\n"
                << "DOOR_COM1=telnet:3 socat TCP-LISTEN:" << port << ",bind=127.0.0.1,reuseaddr "
                << "SYSTEM:" << quoted(quoted((bin / "exampledoor").string()) + doorOptions() + " 1 38400 Tester; echo $? > code")

@@ -5,7 +5,9 @@ shell there that keeps the terminal's modes from before and after a command).
     from tmux_kit import Pane, check, quote, read_when_there, summary
 
 Colours read back from a pane are PC colour numbers (0 to 15): the 16 SGR colours, bold as
-bright, 256-colour and 24-bit colours by the nearest VGA colour.
+bright, 256-colour and 24-bit colours by the nearest VGA colour; fg_code keeps the
+foreground as the terminal was told it ("33", "38;5;130", "38;2;170;85;0", None for the
+default), for tests of the palette itself.
 """
 import collections
 import os
@@ -67,7 +69,7 @@ def summary():
 
 
 def xterm(command, shell="sh"):
-    """command under shell with TERM=xterm-256color and no COLORTERM: the 16 SGR colours."""
+    """command under shell with TERM=xterm-256color and no COLORTERM: the 256-colour set."""
     return "env -u COLORTERM TERM=xterm-256color %s -c %s" % (shell, quote(command))
 
 
@@ -76,7 +78,7 @@ VGA = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0,
        (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
        (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
 
-Cell = collections.namedtuple("Cell", "char fg bg blink")
+Cell = collections.namedtuple("Cell", "char fg bg blink fg_code", defaults=(None,))
 
 
 def wait_until(cond, seconds=10):
@@ -108,14 +110,14 @@ def cells(dump):
     """A capture-pane -e dump as rows of Cells. tmux names only the changes, so the
     colours carry over from one row to the next."""
     rows, row = [], []
-    fg, bg, bold, blink = 7, 0, False, False
+    fg, bg, bold, blink, code = 7, 0, False, False, None
     for m in re.finditer(r"\x1b\[([0-9;:]*)m|\x1b[^\[]|(\n)|(.)", dump):
         if m.group(2) is not None:
             rows.append(row)
             row = []
             continue
         if m.group(3) is not None:
-            row.append(Cell(m.group(3), fg + 8 if bold and fg < 8 else fg, bg, blink))
+            row.append(Cell(m.group(3), fg + 8 if bold and fg < 8 else fg, bg, blink, code))
             continue
         if m.group(1) is None:
             continue
@@ -124,7 +126,7 @@ def cells(dump):
         while i < len(p):
             n = p[i]
             if n == 0:
-                fg, bg, bold, blink = 7, 0, False, False
+                fg, bg, bold, blink, code = 7, 0, False, False, None
             elif n == 1:
                 bold = True
             elif n == 22:
@@ -134,34 +136,47 @@ def cells(dump):
             elif n == 25:
                 blink = False
             elif 30 <= n <= 37:
-                fg = SGR_TO_PC[n - 30]
+                fg, code = SGR_TO_PC[n - 30], str(n)
             elif n == 39:
-                fg = 7
+                fg, code = 7, None
             elif 40 <= n <= 47:
                 bg = SGR_TO_PC[n - 40]
             elif n == 49:
                 bg = 0
             elif 90 <= n <= 97:
-                fg = SGR_TO_PC[n - 90] + 8
+                fg, code = SGR_TO_PC[n - 90] + 8, str(n)
             elif 100 <= n <= 107:
                 bg = SGR_TO_PC[n - 100] + 8
             elif n in (38, 48) and i + 1 < len(p):
+                said = None
                 if p[i + 1] == 5 and i + 2 < len(p):
                     colour = _xterm256(p[i + 2])
+                    said = ";".join(map(str, p[i:i + 3]))
                     i += 2
                 elif p[i + 1] == 2 and i + 4 < len(p):
                     colour = nearest_vga(p[i + 2:i + 5])
+                    said = ";".join(map(str, p[i:i + 5]))
                     i += 4
                 else:
                     colour = None
                     i += 1
                 if colour is not None:
                     if n == 38:
-                        fg = colour
+                        fg, code = colour, said
                     else:
                         bg = colour
             i += 1
     return rows + [row]
+
+
+def fg_codes(rows, text):
+    """The foregrounds of text where it first stands, as the terminal was told them."""
+    for row in rows:
+        line = "".join(c.char for c in row)
+        at = line.find(text)
+        if at >= 0:
+            return {c.fg_code for c in row[at:at + len(text)] if c.char != " "}
+    return None
 
 
 def colour_of(rows, text):

@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -73,35 +75,80 @@ ChildRun onPipes(const std::string& input, const std::function<int()>& body) {
 
 }  // namespace
 
-TEST(HostTerminal, DescribedFromTheEnvironment) {
+TEST(HostTerminal, DescribedFromTheEnvironmentAndTerminfo) {
+    using platform::TerminfoColours;
+    constexpr TerminfoColours none{}, eight{true, false, 8}, many{true, false, 256}, rgb{true, true, 256};
     struct Case {
         const char* term;
         const char* colorTerm;
         const char* noColor;
+        TerminfoColours terminfo;
+        std::optional<ColourDepth> palette;
         bool colour;
         ColourDepth depth;
         bool boldForBright;
     };
     const Case cases[] = {
-        {"xterm-256color", nullptr, nullptr, true, ColourDepth::Sixteen, false},
-        {"xterm-256color", "truecolor", nullptr, true, ColourDepth::TrueColour, false},
-        {"tmux-256color", "24bit", nullptr, true, ColourDepth::TrueColour, false},
-        {"rxvt-unicode", "", nullptr, true, ColourDepth::Sixteen, false},
-        {"linux", nullptr, nullptr, true, ColourDepth::Sixteen, true},
-        {"xterm", "truecolor", "1", false, ColourDepth::Mono, false},
-        {"xterm", nullptr, "", true, ColourDepth::Sixteen, false},
-        {"dumb", nullptr, nullptr, false, ColourDepth::Mono, false},
-        {nullptr, nullptr, nullptr, false, ColourDepth::Mono, false},
-        {"vt220", nullptr, nullptr, false, ColourDepth::Mono, false},
+        {"xterm-256color", nullptr, nullptr, none, {}, true, ColourDepth::Sixteen, false},
+        {"xterm-256color", nullptr, nullptr, many, {}, true, ColourDepth::Colours256, false},
+        {"xterm-256color", "truecolor", nullptr, many, {}, true, ColourDepth::TrueColour, false},
+        {"tmux-256color", "24bit", nullptr, none, {}, true, ColourDepth::TrueColour, false},
+        {"xterm-direct", nullptr, nullptr, rgb, {}, true, ColourDepth::TrueColour, false},
+        {"rxvt-unicode", "", nullptr, eight, {}, true, ColourDepth::Sixteen, false},
+        {"linux", nullptr, nullptr, eight, {}, true, ColourDepth::Sixteen, true},
+        {"xterm", "truecolor", "1", rgb, {}, false, ColourDepth::Mono, false},
+        {"xterm", nullptr, "", eight, {}, true, ColourDepth::Sixteen, false},
+        {"dumb", nullptr, nullptr, none, {}, false, ColourDepth::Mono, false},
+        {nullptr, nullptr, nullptr, none, {}, false, ColourDepth::Mono, false},
+        {"vt220", nullptr, nullptr, none, {}, false, ColourDepth::Mono, false},
+        // The command line's palette wins over what the terminal says, NO_COLOR included.
+        {"xterm-direct", "truecolor", nullptr, rgb, ColourDepth::Sixteen, true, ColourDepth::Sixteen, false},
+        {"xterm", nullptr, nullptr, eight, ColourDepth::Colours256, true, ColourDepth::Colours256, false},
+        {"xterm", nullptr, "1", eight, ColourDepth::TrueColour, true, ColourDepth::TrueColour, false},
+        {"dumb", nullptr, nullptr, none, ColourDepth::TrueColour, false, ColourDepth::Mono, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + " / " + (c.colorTerm ? c.colorTerm : "-") +
-                     " / " + (c.noColor ? c.noColor : "-"));
-        platform::HostTerminalInfo info = describeTerminal(c.term, c.colorTerm, c.noColor);
+                     " / " + (c.noColor ? c.noColor : "-") + " / " + std::to_string(c.terminfo.colours) +
+                     (c.terminfo.direct ? " RGB" : "") + " / " + (c.palette ? std::to_string(int(*c.palette)) : "-"));
+        platform::HostTerminalInfo info = describeTerminal(c.term, c.colorTerm, c.noColor, c.terminfo, c.palette);
         EXPECT_EQ(info.colour, c.colour);
         EXPECT_EQ(info.setup.colours, c.depth);
         EXPECT_EQ(info.setup.boldForBright, c.boldForBright);
     }
+}
+
+// Entries of our own, compiled with tic and found through TERMINFO, as a terminal's
+// entry is found on a user's system.
+TEST(HostTerminal, PaletteFromTheTerminfoEntry) {
+    ScratchDir dir(ScratchDir::Stay);
+    {
+        std::ofstream src(dir / "kit.src");
+        src << "kit-16|sixteen colours,\n\tcolors#16, pairs#256, cup=\\E[%i%p1%d;%p2%dH, setaf=\\E[3%p1%dm,\n"
+               "kit-256|256 colours,\n\tcolors#256, pairs#65536, use=kit-16,\n"
+               "kit-rgb|24-bit by RGB,\n\tRGB, use=kit-256,\n"
+               "kit-tc|24-bit by Tc,\n\tTc, use=kit-256,\n";
+    }
+    std::string tic = "tic -x -o " + dir.path() + " " + (dir / "kit.src").string() + " 2>/dev/null";
+    if (std::system(tic.c_str()) != 0) GTEST_SKIP() << "tic could not compile the entries";
+    const char* before = std::getenv("TERMINFO");
+    std::string saved = before ? before : "";
+    setenv("TERMINFO", dir.path().c_str(), 1);
+    const std::pair<const char*, ColourDepth> cases[] = {
+        {"kit-16", ColourDepth::Sixteen},
+        {"kit-256", ColourDepth::Colours256},
+        {"kit-rgb", ColourDepth::TrueColour},
+        {"kit-tc", ColourDepth::TrueColour},
+        {"kit-unknown", ColourDepth::Sixteen},
+    };
+    for (const auto& [term, depth] : cases) {
+        SCOPED_TRACE(term);
+        platform::TerminfoColours terminfo = platform::readTerminfoColours(term);
+        EXPECT_EQ(terminfo.found, std::string(term) != "kit-unknown");
+        EXPECT_EQ(describeTerminal(term, nullptr, nullptr, terminfo).setup.colours, depth);
+    }
+    if (before) setenv("TERMINFO", saved.c_str(), 1);
+    else unsetenv("TERMINFO");
 }
 
 TEST(HostMachine, PipesGetPlainTextAndLinesEndWithLineFeeds) {

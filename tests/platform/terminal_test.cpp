@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Cp437.h"
@@ -56,6 +57,11 @@ public:
         for (int col = 1; col <= cols_; ++col) line += utf8(at(col, row).chars[0]);
         return trimmed(line);
     }
+    // The colour as the emulator's palette shows it.
+    VTermColor rgbOf(VTermColor c) const {
+        vterm_screen_convert_color_to_rgb(screen_, &c);
+        return c;
+    }
     std::pair<int, int> cursor() const {  // col, row, 1-based
         VTermPos p;
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
@@ -86,6 +92,16 @@ private:
     VTermScreen* screen_;
 };
 
+// The VGA colour nearest to what the emulator shows.
+int nearestVga(const VTermColor& c) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 16; ++i) {
+        int dr = c.rgb.red - vgaRgb[i][0], dg = c.rgb.green - vgaRgb[i][1], db = c.rgb.blue - vgaRgb[i][2];
+        if (dr * dr + dg * dg + db * db < bestDistance) best = i, bestDistance = dr * dr + dg * dg + db * db;
+    }
+    return best;
+}
+
 // Every cell of the model against the emulator: glyph, foreground, background, blink.
 // Returns the first difference, or "" when they agree.
 std::string compare(const Screen& s, const Emulator& e, ColourDepth depth, int rowOffset = 0,
@@ -109,6 +125,11 @@ std::string compare(const Screen& s, const Emulator& e, ColourDepth depth, int r
                 if (!VTERM_COLOR_IS_RGB(&got.bg) || got.bg.rgb.red != vgaRgb[bg][0] ||
                     got.bg.rgb.green != vgaRgb[bg][1] || got.bg.rgb.blue != vgaRgb[bg][2])
                     return where + ": background";
+            } else if (depth == ColourDepth::Colours256) {
+                // One of the set's fixed colours (not the theme's first 16), nearest to the VGA's.
+                for (auto [got256, want256, what] : {std::tuple(got.fg, fg, ": foreground"), std::tuple(got.bg, bg, ": background")})
+                    if (!VTERM_COLOR_IS_INDEXED(&got256) || got256.indexed.idx < 16 || nearestVga(e.rgbOf(got256)) != want256)
+                        return where + what;
             } else {
                 int wantFg = (fg & 8) + sgrOrder[fg & 7];
                 int gotFg = got.fg.indexed.idx + (got.attrs.bold && got.fg.indexed.idx < 8 ? 8 : 0);
@@ -151,6 +172,7 @@ TEST(Terminal, EmulatorShowsTheScreensGlyphsAndColours) {
     };
     const Mode modes[] = {
         {"24-bit", {ColourDepth::TrueColour, false, 80, 25}, false},
+        {"256 colours", {ColourDepth::Colours256, false, 80, 25}, false},
         {"16 colours", {ColourDepth::Sixteen, false, 80, 25}, false},
         {"16 colours, bright as bold", {ColourDepth::Sixteen, true, 80, 25}, true},
     };
@@ -187,8 +209,8 @@ TEST(Terminal, EmulatorShowsTheScreensGlyphsAndColours) {
 }
 
 TEST(Terminal, BrightBackgroundsShowTheBlinkBitAsIntensity) {
-    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Sixteen}) {
-        SCOPED_TRACE(depth == ColourDepth::TrueColour ? "24-bit" : "16 colours");
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Colours256, ColourDepth::Sixteen}) {
+        SCOPED_TRACE(int(depth));
         Screen s;
         Terminal t({depth, false, 80, 25});
         Emulator e(80, 25);
@@ -215,8 +237,26 @@ TEST(Terminal, BrightBackgroundsShowTheBlinkBitAsIntensity) {
     EXPECT_EQ(platform::sgrFor(0xF0, {ColourDepth::Mono, false, 80, 25}, true), "\x1b[0;7m");
 }
 
+// Brown, the colour a theme's palette gets most wrong, in each palette: the VGA's AA5500,
+// the 256-colour set's AF5F00 (130), or the 16 colours' yellow.
+TEST(Terminal, BrownInEachPalette) {
+    const std::pair<ColourDepth, const char*> cases[] = {
+        {ColourDepth::TrueColour, "\x1b[0;38;2;170;85;0;48;2;0;0;170m"},
+        {ColourDepth::Colours256, "\x1b[0;38;5;130;48;5;19m"},
+        {ColourDepth::Sixteen, "\x1b[0;33;44m"},
+    };
+    for (const auto& [depth, sgr] : cases) {
+        SCOPED_TRACE(sgr + 2);
+        EXPECT_EQ(platform::sgrFor(0x16, {depth, false, 80, 25}), sgr);
+        Screen s;
+        s.putCell(5, 3, 'B', 0x16);
+        EXPECT_NE(Terminal({depth, false, 80, 25}).paint(s).find(std::string(sgr).substr(4)), std::string::npos);
+    }
+}
+
 TEST(Terminal, OneChangedCellCostsAFewBytes) {
-    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Sixteen}) {
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Colours256, ColourDepth::Sixteen}) {
+        SCOPED_TRACE(int(depth));
         Screen s;
         fillAllCodes(s, 3);
         Terminal t({depth, false, 80, 25});
@@ -237,7 +277,7 @@ TEST(Terminal, OneChangedCellCostsAFewBytes) {
         // the paint before a wait, which alone sends the move.
         s.putCell(3, 20, 0xDB, 0xF4);  // a foreground unlike the last cell's
         bytes = t.paint(s, Terminal::HostCursor::Anywhere);
-        EXPECT_LE(bytes.size(), depth == ColourDepth::Sixteen ? 16u : 40u) << bytes.size();
+        EXPECT_LE(bytes.size(), depth == ColourDepth::Sixteen ? 16u : depth == ColourDepth::Colours256 ? 24u : 40u) << bytes.size();
         e.feed(bytes);
         EXPECT_EQ(compare(s, e, depth), "");
         EXPECT_EQ(e.cursor(), std::make_pair(4, 20));
