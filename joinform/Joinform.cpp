@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Archiver.h"
 #include "Ascii.h"
@@ -104,16 +106,10 @@ void noteOwnFile(const std::string& name) {
     w.count.store(n + 1);
 }
 
-// A run that ends at a question (*Break*, or no keyboard left to answer with) takes back
-// its work folder as an ending signal does.
+// *Break* takes back the work folder before its closing pause; every other way out that
+// did not finish takes it back in joinformMain.
 std::string readAnswer() {
-    platform::LineInput in;
-    try {
-        in = platform::readLine(255);
-    } catch (const platform::ProgramEnd&) {
-        takeBackWork();
-        throw;
-    }
+    platform::LineInput in = platform::readLine(255);
     if (in.ctrlCTyped) {
         takeBackWork();
         platform::breakExit(ProgramName);
@@ -275,6 +271,31 @@ std::string sentName(const std::string& typed) {
     return made == typed || made == typed + ".ZIP" ? typed : made;
 }
 
+// The files COPY finds for the sample, with their sizes: what must be in TEMP, whole,
+// before the archive is made. None when it names nothing that is there.
+std::vector<std::pair<std::string, off_t>> sampleFiles(std::string_view includePath) {
+    std::vector<std::pair<std::string, off_t>> files;
+    std::string name = firstWord(includePath);
+    if (name.empty() || platform::badDosName(name)) return files;
+    struct stat st{};
+    if (platform::hasWildcard(name)) {
+        for (const platform::FoundFile& f : platform::findFiles(name))
+            if (stat(f.path.c_str(), &st) == 0) files.emplace_back(f.name, st.st_size);
+    } else if (std::string path = platform::resolveDosName(name); stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        files.emplace_back(platform::lastPartOf(path), st.st_size);
+    }
+    return files;
+}
+
+// Every file of the sample was copied into TEMP whole.
+bool sampleCopied(const std::vector<std::pair<std::string, off_t>>& files, const std::set<std::string>& added) {
+    for (const auto& [name, size] : files) {
+        struct stat st{};
+        if (!added.count(name) || lstat(name.c_str(), &st) != 0 || st.st_size != size) return false;
+    }
+    return true;
+}
+
 // The sample is one file: a folder (the work folder, the starting folder or any other)
 // would put every file in it into the archive.
 bool namesAFolder(std::string_view includePath) {
@@ -342,22 +363,39 @@ int saveApplication(const ApplicationRecord& record, WorkFolder& work) {
     if (copyLine.size() <= common::MaxCommandLine && namesAFolder(includePath)) {
         printLine("A folder cannot be the sample: " + includePath);
     } else {
-        platform::EndingSignalsHeld held;  // what the copy adds is noted before a signal ends the run
-        command(copyLine);
-        for (const std::string& n : fileNames())
-            if (!ours.count(n) && made.insert(n).second) noteOwnFile(n);
+        // A sample that is not there is only the copy's complaint; one that is there but
+        // does not reach TEMP whole (a full disk) leaves the archive unmade.
+        const auto sample = sampleFiles(includePath);
+        std::set<std::string> added;
+        {
+            platform::EndingSignalsHeld held;  // what the copy adds is noted before a signal ends the run
+            command(copyLine);
+            for (const std::string& n : fileNames())
+                if (!ours.count(n) && made.insert(n).second) {
+                    noteOwnFile(n);
+                    added.insert(n);
+                }
+        }
+        if (!sampleCopied(sample, added)) {
+            printLine("No archive was made: the sample could not be copied whole into TEMP.");
+            return 1;
+        }
     }
 
     std::string zipLine = "..\\PKZIP ..\\" + zipName + " *.* >NUL";
     ArchiveSpot spot;
     bool home = zipLine.size() > common::MaxCommandLine || archiveStaysHome(zipName, work, spot);
-    if (home)
-        command(zipLine);
-    else
+    if (!home) {
         printLine("A ZIP can only be made in this folder: " + zipName);
-    if (!home || !archiveMade(spot)) {
-        // Emptying TEMP now would lose the answers with no archive holding them.
-        printLine("No archive was made: your application is kept in TEMP\\VELDRA.APP.");
+        printLine("No archive was made.");
+        return 1;
+    }
+    command(zipLine);
+    if (!archiveMade(spot)) {
+        // The archiver writes it whole or not at all: an older one stays as it was.
+        std::string name = platform::archiveNameFor(firstWord(zipName));
+        printLine("No archive was made: " + name + " could not be written.");
+        if (spot.existed) printLine("The one that was there is as it was.");
         return 1;
     }
 
@@ -501,7 +539,16 @@ int joinformMain() {
     for (const Question& q : kQuestions) record.*(q.field) = askQuestion(q.text);
     interestMenu(record.interests);
     aboutYourself(record);
-    return saveApplication(record, work);
+    // Every way out that did not finish (a refusal, a fatal report, no keyboard left)
+    // takes back what this run put into TEMP, so that the next run can start.
+    try {
+        int code = saveApplication(record, work);
+        if (code != 0) takeBackWork();
+        return code;
+    } catch (const platform::ProgramEnd&) {
+        takeBackWork();
+        throw;
+    }
 }
 
 }  // namespace joinform

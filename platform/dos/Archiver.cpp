@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include <csignal>
 
+#include "TempFiles.h"
 
 namespace platform {
 
@@ -14,6 +16,14 @@ std::string zipComplaint(zip_t* za) { return zip_error_strerror(zip_get_error(za
 bool hasExtension(std::string_view lastPart) {
     size_t dot = lastPart.rfind('.');
     return dot != std::string_view::npos && dot != 0;
+}
+
+int endingSignalPending(zip_t*, void*) {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return 0;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+        if (sigismember(&pending, sig) == 1) return 1;
+    return 0;
 }
 
 }  // namespace
@@ -71,6 +81,10 @@ ArchiveResult addToArchive(const std::string& archivePath, const std::vector<Fou
         result.added.push_back(f->name);
     }
     // Every file is read here, into a temporary file that becomes the archive only whole.
+    // An ending signal waits meanwhile and cancels the write, so that the archiver removes
+    // its temporary file before the signal ends the program.
+    platform::EndingSignalsHeld held;
+    zip_register_cancel_callback_with_state(za, endingSignalPending, nullptr, nullptr);
     if (zip_close(za) != 0) {
         result.complaint = zipComplaint(za);
         zip_discard(za);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "ErrorReport.h"
@@ -12,6 +13,7 @@
 #include "Joinform.h"
 #include "../platform/dos_rows.h"
 #include "ScratchDir.h"
+#include "SmallDisk.h"
 
 using platform::HeadlessMachine;
 namespace fs = std::filesystem;
@@ -100,22 +102,6 @@ RunResult runJoinform(HeadlessMachine& m, const std::string& keys) {
 
 std::string zipEntry(const std::string& archive, const std::string& name) {
     return runShell("unzip -p " + archive + " " + name).text;
-}
-
-std::string applicationTextOf(const Answers& a) {
-    joinform::ApplicationRecord r;
-    r.firstName = a.fields[0];
-    r.lastName = a.fields[1];
-    r.alias = a.fields[2];
-    r.address = a.fields[3];
-    r.province = a.fields[4];
-    r.voiceNumber = a.fields[5];
-    r.dataNumber = a.fields[6];
-    r.gender = a.fields[7];
-    r.bornOn = a.fields[8];
-    r.age = a.fields[9];
-    for (size_t i = 0; i < 5; ++i) r.aboutLines[i] = a.about[i];
-    return joinform::applicationText(r);
 }
 
 // Row r's attribute at column c.
@@ -528,19 +514,19 @@ Hit any key to return to system
     }
 }
 
+// The fatal report, then TEMP is taken back as after *Break*, and the next run starts.
 TEST(Joinform, CommandLineLongerThan124IsIllegal) {
     struct LongCase {
         const char* name;
         Answers answers;
-        std::string inTemp;
     };
     Answers longSample;
     longSample.include = "..\\" + std::string(117, 'M');  // "COPY " + 120 characters
     Answers longZip;
     longZip.zip = std::string(104, 'Z');
     const LongCase cases[] = {
-        {"sample path", longSample, "VELDRA.APP"},
-        {"archive name, after the copy", longZip, "MYART.ANS VELDRA.APP"},
+        {"sample path", longSample},
+        {"archive name, after the copy", longZip},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,8 +539,10 @@ TEST(Joinform, CommandLineLongerThan124IsIllegal) {
         std::string screen = m.screen().dumpText();
         EXPECT_NE(screen.find("Illegal function call in module JOINFORM at command"), std::string::npos) << screen;
         fs::current_path(start.dir.root);
-        EXPECT_EQ(ScratchDir::list("TEMP"), c.inTemp);
-        EXPECT_EQ(ScratchDir::list(), "MYART.ANS TEMP/ VELDRA.ANS");
+        EXPECT_EQ(ScratchDir::list(), "MYART.ANS VELDRA.ANS");
+        HeadlessMachine next;
+        EXPECT_TRUE(runJoinform(next, "").ranOut);
+        EXPECT_EQ(next.screen().dumpText(), kOpeningQuestion + std::string(15, '\n'));
     }
 }
 
@@ -576,7 +564,86 @@ Disk full in module JOINFORM at writing VELDRA.APP
 Hit any key to return to system
 )" + std::string(9, '\n'));
     fs::current_path(start.dir.root);
-    // Nothing is cleaned up: the work folder stays with what was written of the file.
-    EXPECT_EQ(ScratchDir::list(), "MYART.ANS TEMP/ VELDRA.ANS");
-    EXPECT_EQ(ScratchDir::read("TEMP/VELDRA.APP"), applicationTextOf(Answers{}).substr(0, 64));
+    // The cut application goes with TEMP, as after *Break*.
+    EXPECT_EQ(ScratchDir::list(), "MYART.ANS VELDRA.ANS");
+}
+
+// Where a write of the run fails: a full disk (a small tmpfs of the test's own) and the
+// file-size limit, each at VELDRA.APP, at the sample's copy and at the archive, and a
+// read-only folder. Each time: the message, exit 1, no TEMP left, an older archive as it
+// was, and the next run starts.
+TEST(Joinform, AFailedWriteLeavesNoTempAndTheOlderArchive) {
+    enum Fault { FullDisk, SizeLimit, ReadOnly };
+    struct Case {
+        const char* name;
+        Fault fault;
+        size_t sample;   // bytes of incompressible art
+        rlim_t limit;    // the file-size limit, or the disk's size in kilobytes
+        std::string said;
+    };
+    const std::string notCopied = "Disk full - MYART.ANS\n        0 file(s) copied\n"
+                                  "No archive was made: the sample could not be copied whole into TEMP.\n";
+    const std::string notZipped = "        1 file(s) copied\nNo archive was made: APP.ZIP could not be written.\n"
+                                  "The one that was there is as it was.\n";
+    const std::string notSaved = "Saving Information...\nDisk full in module JOINFORM at writing VELDRA.APP\n";
+    const Case cases[] = {
+        {"a full disk at VELDRA.APP", FullDisk, 1000, 256, notSaved},
+        {"a full disk at the sample's copy", FullDisk, 150000, 256, notCopied},
+        {"a full disk at the archive", FullDisk, 100000, 256, notZipped},
+        {"the file-size limit at VELDRA.APP", SizeLimit, 1000, 64, notSaved},
+        {"the file-size limit at the sample's copy", SizeLimit, 6000, 4096, notCopied},
+        {"the file-size limit at the archive", SizeLimit, 6000, 6300, notZipped},
+        {"a read-only folder", ReadOnly, 1000, 256,
+         "Saving Information...\nUnable to create directory\n"
+         "The work folder TEMP could not be made: nothing was saved.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        std::unique_ptr<SmallDisk> disk;
+        if (c.fault != SizeLimit) {
+            disk = std::make_unique<SmallDisk>(static_cast<int>(c.limit));
+            if (!disk->ready()) {
+                std::printf("skipped \"%s\": %s\n", c.name, disk->whyNot().c_str());
+                continue;
+            }
+            fs::current_path(disk->path());
+        }
+        ScratchDir::write("VELDRA.ANS", kLogo);
+        std::string art(c.sample, '\0');
+        uint32_t x = 12345;
+        for (char& b : art) b = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+        ScratchDir::write("MYART.ANS", art);
+        ASSERT_EQ(runShell("zip -q APP.ZIP VELDRA.ANS").status, 0);
+        const std::string oldZip = ScratchDir::read("APP.ZIP");
+        const fs::path start = fs::current_path();
+        // The disk fills while the application is written: room for TEMP, none for its file.
+        if (c.fault == FullDisk && c.sample == 1000) disk->fill();
+        if (c.fault == ReadOnly) {
+            ASSERT_TRUE(disk->makeReadOnly());
+        }
+        const std::string before = ScratchDir::tree();
+
+        HeadlessMachine m;
+        m.type(keysFor(Answers{}));
+        m.pause(platform::ClosingPauseMs);
+        RunResult r;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.fault == SizeLimit) limit = std::make_unique<FileSizeLimit>(c.limit);
+            r = runJoinform(m, "x");
+        }
+        EXPECT_EQ(r.code, platform::FatalExitStatus);
+        std::string screen = m.screen().dumpText();
+        EXPECT_NE(screen.find(c.said), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Now Send"), std::string::npos) << screen;
+        fs::current_path(start);
+        EXPECT_EQ(ScratchDir::tree(), before);
+        EXPECT_EQ(ScratchDir::read("APP.ZIP"), oldZip);
+        if (c.fault == ReadOnly) continue;
+        HeadlessMachine next;
+        EXPECT_TRUE(runJoinform(next, "").ranOut);
+        EXPECT_NE(next.screen().dumpText().find("[DO YOU HAVE AN ANSi FOR THE PACK]:"), std::string::npos);
+        fs::current_path(scratch.root);
+    }
 }

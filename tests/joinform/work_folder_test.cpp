@@ -216,17 +216,17 @@ TEST(JoinformWorkFolder, TheArchiveIsMadeInTheStartingFolderOnly) {
         std::function<void()> make = [] {};
         const char* startAfter;  // what the starting folder holds afterwards
     };
-    const char* kept = "ART/ MYART.ANS TEMP/ VELDRA.ANS";
+    const char* kept = "ART/ MYART.ANS VELDRA.ANS";
     const ZipCase cases[] = {
         {"the parent folder", "..\\OUT", [] {}, kept},
         {"the parent by a longer way", "ART\\..\\..\\OUT", [] {}, kept},
         {"the work folder, which is emptied", "TEMP\\IN", [] {}, kept},
         {"a link in the starting folder", "LINK.ZIP",
          [] { fs::create_symlink("../OUTSIDE.TXT", "LINK.ZIP"); },
-         "ART/ LINK.ZIP MYART.ANS TEMP/ VELDRA.ANS"},
+         "ART/ LINK.ZIP MYART.ANS VELDRA.ANS"},
         {"a folder in the starting folder, by a link", "OUTLINK\\X",
          [] { fs::create_directory_symlink("..", "OUTLINK"); },
-         "ART/ MYART.ANS OUTLINK/ TEMP/ VELDRA.ANS"},
+         "ART/ MYART.ANS OUTLINK/ VELDRA.ANS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,12 +237,11 @@ TEST(JoinformWorkFolder, TheArchiveIsMadeInTheStartingFolderOnly) {
         EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", c.zip)), 1);
         EXPECT_EQ(m.screen().dumpText(),
                   savedAndCopied(c.zip) + "A ZIP can only be made in this folder: " + c.zip +
-                      "\nNo archive was made: your application is kept in TEMP\\VELDRA.APP.\n" + std::string(6, '\n'));
+                      "\nNo archive was made.\n" + std::string(6, '\n'));
         EXPECT_EQ(layout.parent(), parentBefore);
         EXPECT_EQ(ScratchDir::read(layout.dir.root / "OUTSIDE.TXT"), "outside");
         fs::current_path(layout.start);
         EXPECT_EQ(ScratchDir::list(), c.startAfter);
-        EXPECT_EQ(ScratchDir::list("TEMP"), "MYART.ANS VELDRA.APP");
         EXPECT_EQ(ScratchDir::list("ART"), "MINE.ANS");
     }
 }
@@ -260,11 +259,13 @@ TEST(JoinformWorkFolder, AFileOfTheUsersIsNeverTakenForTheArchive) {
     HeadlessMachine m;
     EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", "VELDRA.ANS")), 1);
     std::string screen = m.screen().dumpText();
-    EXPECT_NE(screen.find("No archive was made: your application is kept in TEMP\\VELDRA.APP."), std::string::npos)
+    EXPECT_NE(screen.find("1 file(s) copied\nNo archive was made: VELDRA.ANS could not be written.\n"
+                          "The one that was there is as it was.\n"),
+              std::string::npos)
         << screen;
     EXPECT_EQ(ScratchDir::read("../VELDRA.ANS"), kLogo);
     fs::current_path(layout.start);
-    EXPECT_EQ(ScratchDir::tree(), "ART/ ART/MINE.ANS MYART.ANS TEMP/ TEMP/MYART.ANS TEMP/VELDRA.APP VELDRA.ANS");
+    EXPECT_EQ(ScratchDir::tree(), "ART/ ART/MINE.ANS MYART.ANS VELDRA.ANS");
 }
 
 TEST(JoinformWorkFolder, FilesOthersPutIntoTempAreNotEmptied) {
