@@ -19,3 +19,6 @@ set_tests_properties(doc_links PROPERTIES LABELS install TIMEOUT 30)
 # docs/CODEMAP.md has one line for each source file.
 add_test(NAME code_map COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/code_map_test.py ${CMAKE_SOURCE_DIR})
 set_tests_properties(code_map PROPERTIES LABELS install TIMEOUT 30)
+# joinform and packview ended by a signal in the middle of a long write.
+add_test(NAME signals_mid_write COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/signals_test.py ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(signals_mid_write PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "Packview.h"
 #include "RealArt.h"
 #include "SauceFixture.h"
+#include "SmallDisk.h"
 #include "pack_fixture.h"
 
 using platform::HeadlessMachine;
@@ -433,6 +435,92 @@ TEST_F(Viewer, OutOfRoom) {
     EXPECT_EQ(report, "1|Writting SMALL ... Done.|Writting BIG ... Out of Room|packview: BIG.ANS is incomplete (Disk full)");
     EXPECT_EQ(packtest::readFile("BIG.ANS"), std::string(6000, 'x'));
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"BIG.ANS", "OLD.ANS", "SMALL.ANS", "VELDRA.PAC"}));
+}
+
+// Decompiling where a write fails: a full disk (a small tmpfs) and the file-size limit,
+// each at the first entry and at a later one, a file of that name there before, and a
+// read-only folder. Each time: the message, the exit code, the files before the failure
+// whole, the cut one under its name only with a word on stderr, an older one kept.
+TEST_F(Viewer, DecompileFaults) {
+    enum Fault { FullDisk, SizeLimit, ReadOnly };
+    const std::string big(100000, 'x');
+    const std::string pack = makePack({{"SMALL", 'q', "fits"}, {"BIG", 'b', big}});
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool fillFirst;  // the disk full before the first entry
+        std::map<std::string, std::string> before;
+        int code;
+        std::string lastLine;
+        std::vector<std::string> files;  // beside the pack
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"a full disk at the first entry", FullDisk, true, {}, 1, "Writting SMALL ... Out of Room",
+         {"FILLER", "SMALL.ANS"}, {"packview: SMALL.ANS is incomplete (Disk full)"}},
+        {"a full disk at a later entry", FullDisk, false, {}, 1, "Writting BIG ... Out of Room",
+         {"BIG.ANS", "SMALL.ANS"}, {"packview: BIG.ANS is incomplete (Disk full)"}},
+        {"a full disk at a file there before", FullDisk, false, {{"BIG.ANS", "old art"}}, 1,
+         "Writting BIG ... Out of Room", {"BIG.ANS", "SMALL.ANS"},
+         {"packview: BIG.ANS was not written (Disk full); the file there is as it was"}},
+        {"the file-size limit at the first entry", SizeLimit, false, {}, 1, "Writting SMALL ... Out of Room",
+         {"SMALL.ANS"}, {"packview: SMALL.ANS is incomplete (Disk full)"}},
+        {"the file-size limit at a later entry", SizeLimit, false, {}, 1, "Writting BIG ... Out of Room",
+         {"BIG.ANS", "SMALL.ANS"}, {"packview: BIG.ANS is incomplete (Disk full)"}},
+        {"a read-only folder", ReadOnly, false, {}, 5,
+         "Writting SMALL ...Runtime error 5 at emitEntry (Permission denied)", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        packtest::ScratchDir scratch;
+        std::unique_ptr<SmallDisk> disk;
+        if (c.fault != SizeLimit) {
+            // Room for the pack and SMALL, not for BIG.
+            disk = std::make_unique<SmallDisk>(160);
+            if (!disk->ready()) {
+                std::printf("skipped \"%s\": %s\n", c.name, disk->whyNot().c_str());
+                continue;
+            }
+            std::filesystem::current_path(disk->path());
+        }
+        packtest::writeFile("VELDRA.PAC", pack);
+        ASSERT_EQ(packtest::readFile("VELDRA.PAC"), pack);
+        for (const auto& [name, bytes] : c.before) packtest::writeFile(name, bytes);
+        if (c.fillFirst) disk->fill();
+        if (c.fault == ReadOnly) {
+            ASSERT_TRUE(disk->makeReadOnly());
+        }
+        HeadlessMachine m;
+        m.type("GlyPhs\r");
+        int code;
+        {
+            // Room for SMALL (or two bytes of it), not for BIG.
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.fault == SizeLimit) limit = std::make_unique<FileSizeLimit>(std::string(c.name).ends_with("first entry") ? 2 : 6000);
+            code = m.run([] { return packview::packviewMain({"/decompile"}); });
+        }
+        EXPECT_EQ(code, c.code);
+        std::string text;
+        for (int row = 1; row <= 25; ++row) text += m.screen().rowText(row);
+        EXPECT_TRUE(text.ends_with(c.lastLine)) << text;
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(".")) {
+            if (e.path().filename() != "VELDRA.PAC") files.push_back(e.path().filename());
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files);
+        EXPECT_EQ(platform::takeStderrNotes(), c.notes);
+        if (std::count(c.files.begin(), c.files.end(), "SMALL.ANS") && c.lastLine.find("BIG") != std::string::npos) {
+            EXPECT_EQ(packtest::readFile("SMALL.ANS"), "fits");
+        }
+        if (c.before.count("BIG.ANS")) {
+            EXPECT_EQ(packtest::readFile("BIG.ANS"), "old art");
+        } else if (std::count(c.files.begin(), c.files.end(), "BIG.ANS")) {
+            std::string cut = packtest::readFile("BIG.ANS");
+            EXPECT_LT(cut.size(), big.size());
+            EXPECT_EQ(cut, big.substr(0, cut.size()));
+        }
+        std::filesystem::current_path(scratch.root);
+    }
 }
 
 TEST_F(Viewer, NamesMatchWithoutRegardToLetterCase) {
