@@ -60,7 +60,7 @@ void usePrintArea() {
 
 // A logo may move the cursor onto row 25; printing goes on inside the print area.
 void command(std::string_view line) {
-    common::RunCommand(line);
+    platform::RunCommand(line);
     Screen& s = screen();
     if (s.cursorRow() > PrintRows) {
         s.scrollWindowUp();
@@ -360,7 +360,7 @@ int saveApplication(const ApplicationRecord& record, WorkFolder& work) {
     std::set<std::string> ours = fileNames();
     std::string copyLine = "COPY " + includePath;
     std::set<std::string> made{ApplicationFile};
-    if (copyLine.size() <= common::MaxCommandLine && namesAFolder(includePath)) {
+    if (copyLine.size() <= platform::MaxCommandLine && namesAFolder(includePath)) {
         printLine("A folder cannot be the sample: " + includePath);
     } else {
         // A sample that is not there is only the copy's complaint; one that is there but
@@ -384,7 +384,7 @@ int saveApplication(const ApplicationRecord& record, WorkFolder& work) {
 
     std::string zipLine = "..\\PKZIP ..\\" + zipName + " *.* >NUL";
     ArchiveSpot spot;
-    bool home = zipLine.size() > common::MaxCommandLine || archiveStaysHome(zipName, work, spot);
+    bool home = zipLine.size() > platform::MaxCommandLine || archiveStaysHome(zipName, work, spot);
     if (!home) {
         printLine("A ZIP can only be made in this folder: " + zipName);
         printLine("No archive was made.");
@@ -508,7 +508,7 @@ bool enterWorkFolder(WorkFolder& work) {
 }
 
 int joinformMain() {
-    common::setProgramName(ProgramName);
+    platform::setProgramName(ProgramName);
     usePrintArea();
     WorkFolder work;
     openStartingFolder(work);

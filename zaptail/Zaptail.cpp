@@ -466,7 +466,7 @@ void showCredits() {
 }  // namespace
 
 int zaptailMain(const std::vector<std::string>& args) {
-    common::setProgramName(ProgramName);
+    platform::setProgramName(ProgramName);
 
     // The file to trim.
     const std::string targetName = takeTargetName(args);
@@ -483,7 +483,7 @@ int zaptailMain(const std::vector<std::string>& args) {
     sayLine("This is your current ANSi:");
     pause();
     setColour(LightGreyOnBlack);
-    common::RunCommand("type " + targetName, "first display");
+    platform::RunCommand("type " + targetName, "first display");
     setColour(LightBlueOnBlack);
     sayLine("Editing ANSi");
 
@@ -543,10 +543,10 @@ int zaptailMain(const std::vector<std::string>& args) {
     }
 
     // The file as it was becomes the backup, the once-cut copy takes its name.
-    common::RunCommand("ren " + targetName + " " + BackupFile, "backup");
+    platform::RunCommand("ren " + targetName + " " + BackupFile, "backup");
     if (!holdsUnchanged(BackupFile, original) || holds(targetName, original))
         fatal("Path/File access error", "backup");
-    common::RunCommand(std::string("ren ") + WorkFile + " " + targetName, "backup");
+    platform::RunCommand(std::string("ren ") + WorkFile + " " + targetName, "backup");
     if (!holds(targetName, onceCut)) fatal("Path/File access error", "backup");
     workFileGone();
 
@@ -583,14 +583,14 @@ int zaptailMain(const std::vector<std::string>& args) {
     sayLine("Now look at the finished release.");
     pause();
     setColour(LightGreyOnBlack);
-    common::RunCommand(std::string("type ") + WorkFile, "second display");
+    platform::RunCommand(std::string("type ") + WorkFile, "second display");
 
     // The result takes the file's name. Only the once-cut copy is ever deleted,
     // and only while the backup holds the file as it was.
     if (!holdsUnchanged(BackupFile, original) || !holds(targetName, onceCut) || !holdsUnchanged(WorkFile, result))
         fatal("Path/File access error", "result");
-    common::RunCommand("del " + targetName, "result");
-    common::RunCommand(std::string("ren ") + WorkFile + " " + targetName, "result");
+    platform::RunCommand("del " + targetName, "result");
+    platform::RunCommand(std::string("ren ") + WorkFile + " " + targetName, "result");
     if (!holds(targetName, result)) fatal("Path/File access error", "result");
     workFileGone();
 

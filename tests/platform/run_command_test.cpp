@@ -7,7 +7,7 @@
 #include "ErrorReport.h"
 #include "HeadlessMachine.h"
 #include "RunCommand.h"
-#include "../platform/dos_rows.h"
+#include "dos_rows.h"
 #include "ScratchDir.h"
 
 using platform::HeadlessMachine;
@@ -16,10 +16,10 @@ TEST(RunCommand, OutputAtTheCursorThenTheProgramsOwnColourAgain) {
     ScratchDir dir;
     ScratchDir::write("LOGO.ANS", "\x1b[1;33;41mLOGO\r\n");
     HeadlessMachine m;
-    common::setProgramName("JOINFORM");
+    platform::setProgramName("JOINFORM");
     m.screen().setAttribute(0x0F);
     m.screen().write("Hello ");
-    common::RunCommand("TYPE logo.ans");
+    platform::RunCommand("TYPE logo.ans");
     m.screen().write("next");
     EXPECT_EQ(firstRows(m.screen(), 2), "Hello LOGO|next");
     EXPECT_EQ(m.screen().cell(7, 1).attr, 0x4E);
@@ -35,9 +35,9 @@ TEST(RunCommand, LongestLineRunsAndOneMoreIsFatal) {
         m.pause(platform::ClosingPauseMs);
         m.type("x");
         int code = m.run([&] {
-            common::setProgramName("JOINFORM");
-            common::RunCommand("MD TEMP");
-            common::RunCommand("COPY " + name + std::string(extra, 'N'));
+            platform::setProgramName("JOINFORM");
+            platform::RunCommand("MD TEMP");
+            platform::RunCommand("COPY " + name + std::string(extra, 'N'));
             m.screen().write("went on");
             return 3;
         });
@@ -63,17 +63,17 @@ TEST(RunCommand, PackagingSequenceLeavesTheArchiveOnly) {
     ScratchDir::write("MYART.ANS", sample);
     ScratchDir::write("VELDRA.ANS", "logo");
     HeadlessMachine m;
-    common::setProgramName("JOINFORM");
-    common::RunCommand("ANSI.COM >NUL");
-    common::RunCommand("MD TEMP");
-    common::RunCommand("CD TEMP");
+    platform::setProgramName("JOINFORM");
+    platform::RunCommand("ANSI.COM >NUL");
+    platform::RunCommand("MD TEMP");
+    platform::RunCommand("CD TEMP");
     ASSERT_EQ(std::filesystem::current_path().filename(), "TEMP");
     ScratchDir::write("VELDrA.APP", "NAME    :Jo Doe\r\n");
-    common::RunCommand("COPY ..\\myart.ans");
-    common::RunCommand("..\\PKZIP ..\\JODOE *.* >NUL");
-    common::RunCommand("echo Y|DEL *.* >NUL");
-    common::RunCommand("cd..");
-    common::RunCommand("RD TEMP");
+    platform::RunCommand("COPY ..\\myart.ans");
+    platform::RunCommand("..\\PKZIP ..\\JODOE *.* >NUL");
+    platform::RunCommand("echo Y|DEL *.* >NUL");
+    platform::RunCommand("cd..");
+    platform::RunCommand("RD TEMP");
     EXPECT_EQ(std::filesystem::current_path(), dir.root);
     EXPECT_EQ(firstRows(m.screen(), 2), "        1 file(s) copied|");
     EXPECT_EQ(ScratchDir::list(), "JODOE.ZIP MYART.ANS VELDRA.ANS");

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace common {
+namespace platform {
 
 // The name the fatal error report gives the program ("ZAPTAIL", "JOINFORM"). Set it once
 // at the start of the main routine; it also starts the count of commands afresh.
@@ -21,4 +21,4 @@ void RunCommand(std::string_view commandLine, std::string_view position = {});
 
 constexpr size_t MaxCommandLine = 124;
 
-}  // namespace common
+}  // namespace platform

@@ -6,7 +6,7 @@
 #include "ErrorReport.h"
 #include "Machine.h"
 
-namespace common {
+namespace platform {
 
 namespace {
 std::string programName = "PROGRAM";
@@ -22,12 +22,12 @@ void RunCommand(std::string_view commandLine, std::string_view position) {
     ++commandsRun;
     if (commandLine.size() > MaxCommandLine) {
         std::string where = position.empty() ? "command " + std::to_string(commandsRun) : std::string(position);
-        platform::fatalError("Illegal function call", programName, where);
+        fatalError("Illegal function call", programName, where);
     }
-    platform::Screen& screen = platform::machine().screen();
+    Screen& screen = machine().screen();
     uint8_t colour = screen.attribute();
-    platform::runCommandLine(commandLine);
+    runCommandLine(commandLine);
     screen.setAttribute(colour);
 }
 
-}  // namespace common
+}  // namespace platform

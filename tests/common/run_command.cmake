@@ -1,1 +1,0 @@
-kit_test(common_run_command_test common SOURCES run_command_test.cpp LIBS common testsupport)

@@ -1,0 +1,1 @@
+kit_test(platform_run_command_test platform SOURCES run_command_test.cpp LIBS testsupport)
