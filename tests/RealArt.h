@@ -15,6 +15,7 @@
 #include "AnsiConsole.h"
 #include "ArtText.h"
 #include "KitPaths.h"
+#include "RowText.h"
 #include "Sauce.h"
 #include "Screen.h"
 
@@ -61,8 +62,8 @@ struct Rendered : platform::ScreenObserver {
         screen.setObserver(nullptr);
     }
     void rowScrolledOff(const platform::Cell* row) override {
-        scrolled.push_back(platform::Screen::textOf(row));
-        scrolled.push_back(platform::Screen::attributeRunsOf(row));
+        scrolled.push_back(platform::plainLine(row));
+        scrolled.push_back(platform::attributeRuns(row));
     }
     void screenChanged() override {}
     void lineLeft(int) override {}
@@ -73,7 +74,7 @@ struct Rendered : platform::ScreenObserver {
     std::string dump() const {
         std::string out = "scrolled rows: " + std::to_string(scrolled.size() / 2) + "\n";
         for (const std::string& line : scrolled) out += line + "\n";
-        out += "screen:\n" + screen.dumpText() + screen.dumpAttributes();
+        out += "screen:\n" + platform::dumpText(screen) + platform::dumpAttributes(screen);
         out += "cursor: " + std::to_string(screen.cursorCol()) + "," + std::to_string(screen.cursorRow()) + "\n";
         if (screen.brightBackgrounds()) out += "blink bit: bright background\n";
         return out;

@@ -62,13 +62,14 @@ bool blankCell(Cell c) {
     return blankText(c) && backgroundOf(c.attr) == 0 && !blinkOf(c.attr);
 }
 
-// Every CP437 glyph as UTF-8, made once: the presenter sends one for every cell.
+// Every CP437 glyph as UTF-8, made once: the presenter sends one for every cell. A blank
+// code goes as a space, as every text form of the screen has it.
 struct Glyphs {
     char bytes[256][4];
     uint8_t length[256];
     Glyphs() {
         for (int i = 0; i < 256; ++i) {
-            std::string u = utf8Of(cp437ToUnicode(static_cast<uint8_t>(i)));
+            std::string u = utf8Of(cp437ToUnicode(plainChar(static_cast<uint8_t>(i))));
             length[i] = static_cast<uint8_t>(u.size());
             std::copy(u.begin(), u.end(), bytes[i]);
         }

@@ -9,6 +9,7 @@
 #endif
 
 #include "Cp437.h"
+#include "RowText.h"
 
 namespace platform {
 
@@ -213,7 +214,7 @@ size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const GlyphTable& plain
 void Screen::fillCells(int col, int row, int count, Cell c) {
     if (col < 1 || col > cols_ || row < 1 || row > Rows || count <= 0) return;
     const int from = index(col, row);
-    if (observer_ && (c.ch == ' ' || c.ch == 0 || c.ch == 255)) observer_->cellsErasing(col, row, count);
+    if (observer_ && blankCode(c.ch)) observer_->cellsErasing(col, row, count);
     fillRun(&grid()[from], static_cast<size_t>(std::min(count, cols_ * Rows - from)), c);
     ++changes_;
     done();
@@ -230,47 +231,6 @@ void Screen::putCell(int col, int row, uint8_t ch, uint8_t attr) {
 Cell Screen::cell(int col, int row) const {
     if (col < 1 || col > cols_ || row < 1 || row > Rows) return Cell{};
     return grid()[index(col, row)];
-}
-
-std::string Screen::textOf(const Cell* row, int cols) {
-    std::string line;
-    int last = 0;
-    for (int c = 1; c <= cols; ++c) {
-        uint8_t ch = row[c - 1].ch;
-        if (ch != ' ' && ch != 0) last = c;
-    }
-    for (int c = 1; c <= last; ++c) line += cp437ToUtf8(row[c - 1].ch);
-    return line;
-}
-
-std::string Screen::rowText(int row) const { return textOf(&grid()[index(1, row)], cols_); }
-
-std::string Screen::attributeRunsOf(const Cell* row, int cols) {
-    std::string out;
-    char buf[32];
-    int start = 0;
-    for (int c = 1; c <= cols; ++c) {
-        uint8_t a = row[c - 1].attr;
-        if (c == cols || row[c].attr != a) {
-            std::snprintf(buf, sizeof buf, "%s%d-%d:%02X", start == 0 ? "" : " ", start, c - 1, a);
-            out += buf;
-            start = c;
-        }
-    }
-    return out;
-}
-
-std::string Screen::dumpText() const {
-    std::string out;
-    for (int r = 1; r <= Rows; ++r) out += rowText(r) + "\n";
-    return out;
-}
-
-std::string Screen::dumpAttributes() const {
-    std::string out;
-    for (int r = 1; r <= Rows; ++r)
-        out += "r" + std::to_string(r) + " " + attributeRunsOf(&grid()[index(1, r)], cols_) + "\n";
-    return out;
 }
 
 }  // namespace platform

@@ -156,15 +156,6 @@ public:
     // nothing. Every writer of the cells marks it.
     uint64_t changes() const { return changes_; }
 
-    // Golden dumps: 25 lines of UTF-8 (CP437 glyphs), trailing blanks trimmed, each ended
-    // by "\n"; attributes as runs per row, e.g. "r1 0-4:1F 5-79:07".
-    std::string dumpText() const;
-    std::string dumpAttributes() const;
-    std::string rowText(int row) const;  // one row as UTF-8, trailing blanks trimmed
-    // The same for a row of cols cells (a row that scrolled off): text, and runs without "rN ".
-    static std::string textOf(const Cell* row, int cols = Cols);
-    static std::string attributeRunsOf(const Cell* row, int cols = Cols);
-
 private:
     // The end of a public writing operation: a change is reported when no batch is open,
     // or when the kept rows must be taken before the next scroll.

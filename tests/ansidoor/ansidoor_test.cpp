@@ -10,6 +10,7 @@
 
 #include "AnsiDoor.h"
 #include "KitPaths.h"
+#include "RowText.h"
 #include "ScratchDir.h"
 #include "door_testing.h"
 
@@ -46,7 +47,7 @@ DoorRun runDoor(HeadlessMachine& m, const DoorOpening& opening = {},
     run.exitCode = m.run([&] {
         return doorkit::runDoor([&]() -> int {
             door().localKeyFilter = [&](uint8_t key) {
-                run.screens.push_back(m.screen().dumpText());
+                run.screens.push_back(platform::dumpText(m.screen()));
                 if (onKey) onKey(key);
                 return key;
             };
@@ -150,7 +151,7 @@ TEST(Menu, Layouts) {
         m.type("\r-");
         DoorRun run = runDoor(m);
         EXPECT_EQ(run.exitCode, 0);
-        std::string dump = m.screen().dumpText();
+        std::string dump = platform::dumpText(m.screen());
         EXPECT_EQ(rows(dump, 1, 2), "\n\n");
         EXPECT_EQ(rows(dump, 3, 25).substr(0, c.menu.size()), c.menu);
         EXPECT_EQ(attributesOf(m.screen(), 3, 2, 3), "0C 0C") << "light red on black";
@@ -188,7 +189,7 @@ TEST(Welcome, LastMinuteWarningAndTimeLimitWhileItWaits) {
     EXPECT_LT(m.bellTimes[0], 41u * Second);
     EXPECT_GE(endedAt, 100u * Second);
     EXPECT_LT(endedAt, 101u * Second);
-    std::string dump = m.screen().dumpText();
+    std::string dump = platform::dumpText(m.screen());
     EXPECT_NE(dump.find("Enter To Continue:\n* You have less then 1 minute left online!\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("* Daily time limit has been exceeded!"), std::string::npos) << dump;
 }
@@ -203,7 +204,7 @@ TEST(Menu, ClockStopsLocallyButRunsOnForABoardsCaller) {
         DoorRun run = runDoor(m);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(m.bells(), 0);
-        EXPECT_NE(m.screen().dumpText().find("Choice: -"), std::string::npos);
+        EXPECT_NE(platform::dumpText(m.screen()).find("Choice: -"), std::string::npos);
     }
     {
         Folder folder;
@@ -418,9 +419,9 @@ TEST(Board, NoChannelForTheCallerEndsWithItsReasonAndCode1) {
         });
     });
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(m.screen().rowText(24), " no driver") << "the channel's reason, for the operator";
+    EXPECT_EQ(platform::rowText(m.screen(), 24), " no driver") << "the channel's reason, for the operator";
     EXPECT_EQ(m.keysLeft(), 0u);
-    EXPECT_EQ(m.screen().dumpText().find("Welcome"), std::string::npos);
+    EXPECT_EQ(platform::dumpText(m.screen()).find("Welcome"), std::string::npos);
 }
 
 // The demo's screens are drawn for the 25 rows: all but the tall one show whole, nothing
@@ -438,7 +439,7 @@ TEST(DemoScreens, AllButTheTallOneFitTheScreen) {
         runDoor(m, {}, [&](uint8_t key) {
             if (key != ' ') return;
             scrolled = m.screen().rowsScrolledOff();
-            shown = m.screen().dumpText();
+            shown = platform::dumpText(m.screen());
         });
         EXPECT_EQ(scrolled, 0u) << shown;
         EXPECT_NE(shown.find("Any key returns to the menu."), std::string::npos) << shown;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "RealArt.h"
+#include "RowText.h"
 #include "SauceFixture.h"
 #include "ScratchDir.h"
 #include "door_testing.h"
@@ -57,7 +58,7 @@ void checkCases(EmulationMode emulation, const std::vector<InterpreterCase>& cas
             EXPECT_EQ(s.cursorX(), c.expect.x);
             EXPECT_EQ(s.cursorY(), c.expect.y);
             EXPECT_EQ(int(s.attribute()), int(c.expect.attribute));
-            EXPECT_EQ(s.rowText(c.expect.row), c.expect.text);
+            EXPECT_EQ(platform::rowText(s, c.expect.row), c.expect.text);
         });
     }
 }
@@ -133,7 +134,7 @@ TEST(AnsiInterpreter, EditorColours) {
             openDoor(EmulationMode::Ansi);
             m.screen().setBrightBackgrounds(c.ice);
             writeAnsiText(c.bytes, 0);
-            EXPECT_EQ(m.screen().rowText(1), "Hi");
+            EXPECT_EQ(platform::rowText(m.screen(), 1), "Hi");
             EXPECT_EQ(int(m.screen().cell(1, 1).attr), int(c.attribute));
         });
     }
@@ -183,7 +184,7 @@ TEST(ArtWriters, RefuseOutsideTheirEmulation) {
             c.write("hello", 1);
             EXPECT_EQ(door().result, ResultCode::WrongEmulation);
             EXPECT_EQ(fakeChannel().sent, "");
-            EXPECT_EQ(m.screen().rowText(1), "");
+            EXPECT_EQ(platform::rowText(m.screen(), 1), "");
             EXPECT_EQ(m.screen().cursorY(), 1);
         });
     }
@@ -212,7 +213,7 @@ TEST(ArtWriters, BellInTheArtRingsLocallyWithTheLocalBellOff) {
             door().localBell = false;
             (emulation == EmulationMode::Ansi ? writeAnsiText : writeAvatarText)("a\ab", 0);
             EXPECT_EQ(m.bells(), 1);
-            EXPECT_EQ(m.screen().rowText(1), "ab");
+            EXPECT_EQ(platform::rowText(m.screen(), 1), "ab");
             EXPECT_EQ(fakeChannel().sent, "a\ab");
             writeText("\a");
             EXPECT_EQ(m.bells(), 1) << "the text writer stays silent";
@@ -351,7 +352,7 @@ TEST(DisplayFile, BothScreens) {
     const std::string art = esc("1;33;44m") + "top\r\n" + esc("0m") + "next\r\n\r\n" + esc("20;70H") + "far";
     chunksOf(m, art, EmulationMode::Ansi, EmulationMode::Ansi, &sent);
     const platform::Screen& s = m.screen();
-    EXPECT_EQ(s.dumpText(), dumpWith({{1, "top"}, {2, "next"}, {20, std::string(69, ' ') + "far"}}));
+    EXPECT_EQ(platform::dumpText(s), dumpWith({{1, "top"}, {2, "next"}, {20, std::string(69, ' ') + "far"}}));
     EXPECT_EQ(attributesOf(s, 1, 1, 3), "1E 1E 1E");
     EXPECT_EQ(attributesOf(s, 2, 1, 1), "07");
     EXPECT_EQ(s.cursorX(), 73) << "no line end after the last line";
@@ -364,7 +365,7 @@ TEST(DisplayFile, ConvertedArtAndItsTrailerOnTheLocalScreen) {
     f.title = "SHOULD NOT SHOW";
     chunksOf(m, esc("1;33m") + "top\n  next\n" + saucefixture::trailer(f), EmulationMode::Ansi, EmulationMode::Ansi);
     const platform::Screen& s = m.screen();
-    EXPECT_EQ(s.dumpText(), "top\n  next\n" + std::string(23, '\n'));
+    EXPECT_EQ(platform::dumpText(s), "top\n  next\n" + std::string(23, '\n'));
     EXPECT_EQ(s.cursorX(), 1);
     EXPECT_EQ(s.cursorY(), 3);
 }
@@ -403,8 +404,8 @@ TEST(DisplayFile, RealArtShowsLocallyAsAnstypeShowsIt) {
         HeadlessMachine m;
         std::string sent;
         chunksOf(m, art, EmulationMode::Ansi, EmulationMode::Ansi, &sent);
-        EXPECT_EQ(m.screen().dumpText(), anstype.screen.dumpText());
-        EXPECT_EQ(m.screen().dumpAttributes(), anstype.screen.dumpAttributes());
+        EXPECT_EQ(platform::dumpText(m.screen()), platform::dumpText(anstype.screen));
+        EXPECT_EQ(platform::dumpAttributes(m.screen()), platform::dumpAttributes(anstype.screen));
         EXPECT_EQ(m.screen().brightBackgrounds(), anstype.screen.brightBackgrounds());
         platform::ArtText text = platform::measureArtText(art);
         std::string want = art.substr(0, text.length);
@@ -424,7 +425,7 @@ TEST(DisplayFile, LongLineCutAtASequenceIsDrawnWhole) {
     chunksOf(m, line + "\r\n", EmulationMode::Ansi, EmulationMode::Ansi);
     const platform::Screen& s = m.screen();
     // Nothing is shown twice.
-    EXPECT_EQ(s.dumpText(), dumpWith({{1, std::string(80, 'A')},
+    EXPECT_EQ(platform::dumpText(s), dumpWith({{1, std::string(80, 'A')},
                                       {2, std::string(80, 'A')},
                                       {3, std::string(68, 'A') + std::string(12, 'B')},
                                       {4, std::string(58, 'B')}}));
@@ -442,7 +443,7 @@ TEST(DisplayFile, StateCarriesOverFromFileToFile) {
         displayFile(first.path.string(), EmulationMode::Ansi);
         std::ofstream(first.dir / "TWO.ANS", std::ios::binary) << esc("31m") + esc("u") + "r";
         displayFile((first.dir / "two.ans").string(), EmulationMode::Ansi);  // found in any letter case
-        EXPECT_EQ(m.screen().rowText(3), "        r");
+        EXPECT_EQ(platform::rowText(m.screen(), 3), "        r");
         EXPECT_EQ(attributesOf(m.screen(), 3, 9, 9), "0C");
     });
 }
@@ -461,7 +462,7 @@ TEST(DisplayFile, RefusalsAndStops) {
         displayFile(file.path.string(), EmulationMode::Avatar);
         EXPECT_EQ(door().result, ResultCode::WrongEmulation);
         EXPECT_EQ(fakeChannel().sent, "");
-        EXPECT_EQ(m.screen().rowText(1), "");
+        EXPECT_EQ(platform::rowText(m.screen(), 1), "");
 
         // The carrier goes while the first line is shown: nothing after it.
         door().textFilter = [](const std::string& t) {
@@ -470,7 +471,7 @@ TEST(DisplayFile, RefusalsAndStops) {
         };
         showFile(file.path.string());
         EXPECT_EQ(fakeChannel().sent, "one\r\n");
-        EXPECT_EQ(m.screen().rowText(2), "");
+        EXPECT_EQ(platform::rowText(m.screen(), 2), "");
     });
 }
 
@@ -480,7 +481,7 @@ TEST(DisplayFile, PlainGoesThroughWriteLine) {
     const std::string art = esc("1;33m") + "x\r\n";
     chunksOf(m, art, EmulationMode::Plain, EmulationMode::Plain, &sent);
     EXPECT_EQ(sent, art);
-    EXPECT_EQ(m.screen().rowText(1), "←[1;33mx") << "no interpreter for plain text";
+    EXPECT_EQ(platform::rowText(m.screen(), 1), "←[1;33mx") << "no interpreter for plain text";
 }
 
 }  // namespace

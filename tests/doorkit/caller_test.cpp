@@ -4,6 +4,7 @@
 
 #include "Cp437.h"
 #include "Link.h"
+#include "RowText.h"
 #include "door_testing.h"
 
 using namespace doorkit;
@@ -18,7 +19,7 @@ const std::string Line(79, '#');
 
 bool onScreen(const platform::Screen& s, const std::string& text) {
     for (int row = 1; row <= platform::Screen::Rows; ++row)
-        if (s.rowText(row).find(text) != std::string::npos) return true;
+        if (platform::rowText(s, row).find(text) != std::string::npos) return true;
     return false;
 }
 
@@ -54,7 +55,7 @@ TEST(SlowCaller, TheDoorKeepsPaceWithTheCallerAndTheLocalScreenMoves) {
     EXPECT_LE(finished - started, wanted + 200);
     // At least 30 paints a second while the door waited for the caller.
     EXPECT_GE(presentsDuring, int(wanted / 1000 * 30));
-    EXPECT_EQ(m.screen().rowText(m.screen().cursorY() - 1), Line) << "the local screen got every line";
+    EXPECT_EQ(platform::rowText(m.screen(), m.screen().cursorY() - 1), Line) << "the local screen got every line";
 }
 
 // A caller who stops reading is still timed: the limits count while output waits.

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Link.h"
+#include "RowText.h"
 #include "door_testing.h"
 
 using namespace doorkit;
@@ -20,7 +21,7 @@ const std::string kAnnLocalStatus = "   Ann                                     
 
 // One row of the attribute dump, e.g. "r25 0-0:1B 1-11:1E ...".
 std::string attributeRuns(const platform::Screen& s, int row) {
-    std::istringstream in(s.dumpAttributes());
+    std::istringstream in(platform::dumpAttributes(s));
     std::string line;
     for (int r = 1; r <= row; ++r) std::getline(in, line);
     return line;
@@ -105,14 +106,14 @@ TEST(StartUp, CreditsOnTheRightShiftKeyOnly) {
         uint64_t programStartedAt = 1;
         runDoorProgram(m, [&] { programStartedAt = m.millis(); });
         if (c.shown) {
-            EXPECT_EQ(m.screen().dumpText(),
+            EXPECT_EQ(platform::dumpText(m.screen()),
                       "\nThis program uses door software by Tor Halvorsen.\n\n"
                       "Driver: qxFossil Driver Unit v1.00\nAuthor: Tor Halvorsen\n" +
                           std::string(20, '\n'));
             EXPECT_EQ(m.screen().cursorY(), 7);
             EXPECT_EQ(programStartedAt, 2500u);
         } else {
-            EXPECT_EQ(m.screen().dumpText(), std::string(25, '\n'));
+            EXPECT_EQ(platform::dumpText(m.screen()), std::string(25, '\n'));
             EXPECT_EQ(programStartedAt, 0u);
         }
     }
@@ -149,7 +150,7 @@ TEST(StatusLine, GoldenRows) {
             door().showNode = c.showNode;
             door().nodeNumber = 3;
             initDoor(1, c.baud, c.user, c.alt, 3600, c.emulation, 25);
-            EXPECT_EQ(m.screen().dumpText(), dumpWith({{25, c.text}}));
+            EXPECT_EQ(platform::dumpText(m.screen()), dumpWith({{25, c.text}}));
             EXPECT_EQ(attributeRuns(m.screen(), 25), c.attributes);
             EXPECT_EQ(m.screen().windowTop(), 1);
             EXPECT_EQ(m.screen().windowBottom(), 23);
@@ -164,7 +165,7 @@ TEST(StatusLine, BannerRowAboveALineOnRow25) {
         door().showBanner = true;
         door().programInfo = "Art viewer";
         initDoor(1, 0, "Ann", "", 60, EmulationMode::Ansi, 25);
-        EXPECT_EQ(m.screen().dumpText(), dumpWith({{24, " qxFossil Driver Unit v1.00  by Tor Halvorsen  Art viewer"},
+        EXPECT_EQ(platform::dumpText(m.screen()), dumpWith({{24, " qxFossil Driver Unit v1.00  by Tor Halvorsen  Art viewer"},
                                                    {25, kAnnLocalStatus}}));
         EXPECT_EQ(attributeRuns(m.screen(), 24), "r24 0-79:1B");
 
@@ -174,10 +175,10 @@ TEST(StatusLine, BannerRowAboveALineOnRow25) {
         writeText("");
         door().statusRow = 25;
         writeText("");
-        EXPECT_EQ(m.screen().dumpText(), dumpWith({{24, " qxFossil Driver Unit  Art viewer"}, {25, kAnnLocalStatus}}));
+        EXPECT_EQ(platform::dumpText(m.screen()), dumpWith({{24, " qxFossil Driver Unit  Art viewer"}, {25, kAnnLocalStatus}}));
         exitDoor();
     });
-    EXPECT_EQ(m.screen().dumpText(), dumpWith({}));
+    EXPECT_EQ(platform::dumpText(m.screen()), dumpWith({}));
     EXPECT_EQ(attributeRuns(m.screen(), 24), "r24 0-79:07");
 }
 
@@ -189,7 +190,7 @@ TEST(StatusLine, FirstDrawScrollsTheTextOutOfTheTakenRows) {
         s.write("last");
         ASSERT_EQ(s.cursorY(), 25);
         initDoor(1, 0, "Ann", "", 600, EmulationMode::Ansi, 25);
-        EXPECT_EQ(s.dumpText(), R"(line 3
+        EXPECT_EQ(platform::dumpText(s), R"(line 3
 line 4
 line 5
 line 6
@@ -221,7 +222,7 @@ last
         // The program's text now scrolls inside rows 1 to 23.
         writeLine("!", 2);
         writeText("next");
-        EXPECT_EQ(s.dumpText(), R"(line 5
+        EXPECT_EQ(platform::dumpText(s), R"(line 5
 line 6
 line 7
 line 8
@@ -268,13 +269,13 @@ TEST(StatusLine, MovesOrHidesAtTheNextReadinessCheck) {
             platform::Screen& s = m.screen();
             initDoor(1, 0, "Ann", "", 600, EmulationMode::Ansi, 25);
             door().statusRow = c.row;
-            EXPECT_EQ(s.rowText(25).substr(0, 6), "   Ann") << "nothing moves before a kit operation";
+            EXPECT_EQ(platform::rowText(s, 25).substr(0, 6), "   Ann") << "nothing moves before a kit operation";
             setColor(7);
             EXPECT_EQ(door().drawnStatusRow, c.row);
             // Row 26 keeps the window it had; every other row sets it.
             EXPECT_EQ(s.windowTop(), c.windowTop);
             EXPECT_EQ(s.windowBottom(), c.windowBottom);
-            EXPECT_EQ(s.dumpText(), c.drawnOn == 0 ? dumpWith({}) : dumpWith({{c.drawnOn, kAnnLocalStatus}}));
+            EXPECT_EQ(platform::dumpText(s), c.drawnOn == 0 ? dumpWith({}) : dumpWith({{c.drawnOn, kAnnLocalStatus}}));
             if (c.drawnOn != 25) {
                 EXPECT_EQ(attributeRuns(s, 25), "r25 0-79:07");
             }
@@ -327,7 +328,7 @@ TEST(InitDoor, WithALinkShowsTheDriverWaitsASecondAndSilencesTheLocalBell) {
             std::string atOpen, attrAtOpen;
             fakeChannel().onCall = [&](const std::string& call) {
                 if (call != "open") return;
-                atOpen = m.screen().rowText(25);
+                atOpen = platform::rowText(m.screen(), 25);
                 attrAtOpen = attributeRuns(m.screen(), 25);
             };
             initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 25);
@@ -337,7 +338,7 @@ TEST(InitDoor, WithALinkShowsTheDriverWaitsASecondAndSilencesTheLocalBell) {
             EXPECT_EQ(callerLink().driverId, c.driverId);
             EXPECT_FALSE(door().localBell);
             EXPECT_EQ(m.millis(), 1000u);
-            EXPECT_EQ(m.screen().rowText(25).substr(0, 6), "   Ann");
+            EXPECT_EQ(platform::rowText(m.screen(), 25).substr(0, 6), "   Ann");
             EXPECT_EQ(fakeChannel().calls, std::vector<std::string>{"open"});
         });
     }
@@ -349,7 +350,7 @@ TEST(InitDoor, ALongDriverNameStaysOnTheStatusRow) {
         fakeChannel().driverName = std::string(71, 'd') + "spilled";
         initDoor(1, 2400, "Ann", "", 600, EmulationMode::Ansi, 1);
         EXPECT_EQ(callerLink().driverId.size(), 78u);
-        EXPECT_EQ(m.screen().dumpText(),
+        EXPECT_EQ(platform::dumpText(m.screen()),
                   dumpWith({{1, "   Ann                                           2400 Ansi  KP:      TL:"}}))
             << "the row below the status line is left alone";
     });
@@ -361,7 +362,7 @@ TEST(Door, ALocalDoorMakesNoLinkCallFromStartToEnd) {
     int code = runDoorToEnd(m, [&] {
         initDoor(1, 0, "Ann", "", 600, EmulationMode::Ansi, 25);
         EXPECT_EQ(m.millis(), 0u) << "no wait without a link";
-        EXPECT_EQ(m.screen().rowText(25).find("Initializing"), std::string::npos);
+        EXPECT_EQ(platform::rowText(m.screen(), 25).find("Initializing"), std::string::npos);
         writeLine("Hello", 1);
         setColor(12);
         clearScreen();
@@ -410,13 +411,13 @@ TEST(Door, OperationsBeforeInitDoorDoNothing) {
             door().result = ResultCode::Ok;
             op.call();
             EXPECT_EQ(door().result, ResultCode::NotInitialised);
-            EXPECT_EQ(s.dumpText(), dumpWith({{1, "before"}}));
+            EXPECT_EQ(platform::dumpText(s), dumpWith({{1, "before"}}));
             EXPECT_EQ(s.attribute(), 7);
         }
         EXPECT_EQ(m.keysLeft(), 1u);
         // Only writeLine's text goes through the check: its line ends still reach the screen.
         writeLine("text", 2);
-        EXPECT_EQ(s.dumpText(), dumpWith({{1, "before"}}));
+        EXPECT_EQ(platform::dumpText(s), dumpWith({{1, "before"}}));
         EXPECT_EQ(s.cursorY(), 3);
         EXPECT_EQ(s.cursorX(), 1);
     });
@@ -447,7 +448,7 @@ TEST(ExitDoor, BlanksTheLineRestoresGreyAndEndsWithTheExitCode) {
         });
         EXPECT_EQ(code, 3);
         EXPECT_TRUE(exitHookRan);
-        EXPECT_EQ(m.screen().dumpText(),
+        EXPECT_EQ(platform::dumpText(m.screen()),
                   c.blankedRow == 25 ? dumpWith({}) : dumpWith({{25, "kept unless the line was here"}}));
         if (c.blankedRow != 0) {
             EXPECT_EQ(attributeRuns(m.screen(), c.blankedRow),

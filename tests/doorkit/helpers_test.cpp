@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "Ascii.h"
+#include "RowText.h"
 #include "door_testing.h"
 
 using namespace doorkit;
@@ -144,8 +145,8 @@ TEST(PutText, WritesCellsRowAfterRowWithoutTheCursor) {
         std::string text(85, 'x');
         text[80] = 'E';
         putText(1, 3, text, 0x1E);
-        EXPECT_EQ(s.rowText(3), std::string(80, 'x'));
-        EXPECT_EQ(s.rowText(4), "Exxxx");
+        EXPECT_EQ(platform::rowText(s, 3), std::string(80, 'x'));
+        EXPECT_EQ(platform::rowText(s, 4), "Exxxx");
         EXPECT_EQ(s.cell(5, 4).attr, 0x1E);
         EXPECT_EQ(s.cell(6, 4).attr, 7);
         EXPECT_EQ(s.cursorX(), 10);
@@ -154,10 +155,10 @@ TEST(PutText, WritesCellsRowAfterRowWithoutTheCursor) {
         // Past row 25 nothing is written; the window is ignored; every code is a glyph.
         s.setWindow(1, 1, 80, 10);
         putText(78, 25, std::string("ab\x07\x0d\x0a", 5), 0x70);
-        EXPECT_EQ(s.rowText(25), std::string(77, ' ') + "ab\u2022");
+        EXPECT_EQ(platform::rowText(s, 25), std::string(77, ' ') + "ab\u2022");
         putText(1, 26, "hidden", 0x70);
         putText(1, 0, "hidden", 0x70);
-        EXPECT_EQ(s.rowText(1), "");
+        EXPECT_EQ(platform::rowText(s, 1), "");
         EXPECT_EQ(m.bells(), 0);
     });
 }

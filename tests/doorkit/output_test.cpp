@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Link.h"
+#include "RowText.h"
 #include "door_testing.h"
 
 using namespace doorkit;
@@ -122,7 +123,7 @@ TEST(Output, EachOperationGoesToTheLocalScreenThenToTheCallerInOneSend) {
         openDoor(EmulationMode::Ansi);
         std::vector<std::string> localAtEachSend;
         fakeChannel().onCall = [&](const std::string& call) {
-            if (call == "send") localAtEachSend.push_back(m.screen().rowText(1) + "|" + m.screen().rowText(2));
+            if (call == "send") localAtEachSend.push_back(platform::rowText(m.screen(), 1) + "|" + platform::rowText(m.screen(), 2));
         };
         writeLine("ab", 2);
         writeText("cd");
@@ -130,7 +131,7 @@ TEST(Output, EachOperationGoesToTheLocalScreenThenToTheCallerInOneSend) {
         writeLine("", 0);
         EXPECT_EQ(fakeChannel().sends, (std::vector<std::string>{"ab\r\n\r\n", "cd", "\x1b[1;31;40m"}));
         EXPECT_EQ(localAtEachSend, (std::vector<std::string>{"ab|", "ab|", "ab|"}));
-        EXPECT_EQ(m.screen().dumpText(), dumpWith({{1, "ab"}, {3, "cd"}}));
+        EXPECT_EQ(platform::dumpText(m.screen()), dumpWith({{1, "ab"}, {3, "cd"}}));
     });
 }
 
@@ -173,7 +174,7 @@ TEST(Output, WhereTextGoes) {
             door().localBell = c.localBell;
             c.write();
             EXPECT_EQ(shown(fakeChannel().sent), c.sent);
-            EXPECT_EQ(m.screen().rowText(1), c.row1);
+            EXPECT_EQ(platform::rowText(m.screen(), 1), c.row1);
             EXPECT_EQ(m.screen().cursorY(), c.cursorY);
             EXPECT_EQ(m.bells(), c.bells);
             EXPECT_EQ(door().localOutput, c.localOutput) << "restored";
@@ -232,7 +233,7 @@ TEST(Output, ClearScreenClearsTheWindowAndTellsTheCaller) {
             clearScreen();
             EXPECT_EQ(shown(fakeChannel().sent), c.sent);
             // The status line is outside the window.
-            EXPECT_EQ(m.screen().dumpText(), dumpWith({{25, c.statusLine}}));
+            EXPECT_EQ(platform::dumpText(m.screen()), dumpWith({{25, c.statusLine}}));
             EXPECT_EQ(m.screen().cell(80, 23).attr, 0x1E);
             EXPECT_EQ(m.screen().cursorX(), 1);
             EXPECT_EQ(m.screen().cursorY(), 1);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Link.h"
+#include "RowText.h"
 #include "door_testing.h"
 
 using namespace doorkit;
@@ -60,11 +61,11 @@ TEST(Inactivity, WarningZoneBellsAndTimeout) {
             EXPECT_GE(endedAt, c.endsAtMs);
             EXPECT_LT(endedAt, c.endsAtMs + 1000);
             // The status line is blanked.
-            EXPECT_EQ(m.screen().dumpText(), dumpWith({{2, "* Keyboard inactivity timeout!"}}));
+            EXPECT_EQ(platform::dumpText(m.screen()), dumpWith({{2, "* Keyboard inactivity timeout!"}}));
             EXPECT_EQ(attributesOf(m.screen(), 2, 1, 3), "0C 0C 0C");
         } else {
             EXPECT_EQ(endedAt, 0u);
-            EXPECT_EQ(m.screen().dumpText(),
+            EXPECT_EQ(platform::dumpText(m.screen()),
                       dumpWith({{25, "   Ann                                          Local Ansi  KP:      TL: 50:00"}}));
         }
     }
@@ -126,7 +127,7 @@ TEST(TimeLimit, OneMinuteWarningOnceAndAgainAfterRisingAbove60) {
         ASSERT_EQ(m.bellTimes.size(), 2u);
         EXPECT_GE(m.bellTimes[0], 2000u);
         EXPECT_LT(m.bellTimes[0], 2200u);
-        EXPECT_EQ(m.screen().rowText(2), "* You have less then 1 minute left online!");
+        EXPECT_EQ(platform::rowText(m.screen(), 2), "* You have less then 1 minute left online!");
         EXPECT_EQ(attributesOf(m.screen(), 2, 1, 2), "0C 0C");
         EXPECT_EQ(m.screen().attribute(), 0x1E) << "the previous colour is set again";
         EXPECT_EQ(timeField(m.screen()), "0:59  ");
@@ -141,7 +142,7 @@ TEST(TimeLimit, OneMinuteWarningOnceAndAgainAfterRisingAbove60) {
         callerWatch().timeLeft = 61;
         EXPECT_EQ(getKey(), 'c');
         EXPECT_EQ(m.bells(), 4);
-        EXPECT_EQ(m.screen().rowText(4), "* You have less then 1 minute left online!");
+        EXPECT_EQ(platform::rowText(m.screen(), 4), "* You have less then 1 minute left online!");
     });
 }
 
@@ -177,7 +178,7 @@ TEST(TimeLimit, EndsWithTheTimeAndTheMessage) {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(fieldAtEnd, c.field);
         EXPECT_EQ(colourAtEnd, "1C");
-        EXPECT_EQ(m.screen().dumpText(), dumpWith({{1, c.hms}, {3, "* Daily time limit has been exceeded!"}}));
+        EXPECT_EQ(platform::dumpText(m.screen()), dumpWith({{1, c.hms}, {3, "* Daily time limit has been exceeded!"}}));
         EXPECT_EQ(attributesOf(m.screen(), 3, 1, 1), "0C");
         EXPECT_EQ(fakeChannel().sent, std::string("\x1b[1;31;40m") + c.hms +
                                           "\r\n\r\n* Daily time limit has been exceeded!\r\n");
@@ -277,7 +278,7 @@ TEST(Carrier, ACallerHangingUpWhileGetKeyWaitsEndsTheDoorLocally) {
     EXPECT_GE(endedAt, 6000u);
     EXPECT_LT(endedAt, 6200u);
     EXPECT_FALSE(callerLink().online);
-    EXPECT_EQ(m.screen().rowText(2), "* Lost Carrier!");
+    EXPECT_EQ(platform::rowText(m.screen(), 2), "* Lost Carrier!");
     EXPECT_EQ(attributesOf(m.screen(), 2, 1, 1), "1C") << "light red on the old background, no blink";
     EXPECT_EQ(m.screen().cursorY(), 3);
     EXPECT_EQ(fakeChannel().sent, "") << "nothing for a caller who is gone";

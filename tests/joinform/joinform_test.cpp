@@ -12,6 +12,7 @@
 #include "HeadlessMachine.h"
 #include "Joinform.h"
 #include "../platform/dos_rows.h"
+#include "RowText.h"
 #include "ScratchDir.h"
 #include "SmallDisk.h"
 
@@ -176,7 +177,7 @@ TEST(Joinform, StartScreenInItsColours) {
     runJoinform(m, keys.substr(0, keys.find("56\r") + 2));  // the last answer typed, no Enter
     const platform::Screen& s = m.screen();
     // Logo (5 rows), welcome (5 rows), the opening question and ten more: 21 rows.
-    EXPECT_EQ(s.dumpText(), R"(LOGO 1
+    EXPECT_EQ(platform::dumpText(s), R"(LOGO 1
 LOGO 2
 LOGO 3
 LOGO 4
@@ -203,7 +204,7 @@ VELDrA force soon, thanx.
 
 )");
     // Yellow logo, blue welcome; white brackets and colon, red question, white answer.
-    EXPECT_EQ(s.dumpAttributes(), R"(r1 0-5:0E 6-79:07
+    EXPECT_EQ(platform::dumpAttributes(s), R"(r1 0-5:0E 6-79:07
 r2 0-5:0E 6-79:07
 r3 0-5:0E 6-79:07
 r4 0-5:0E 6-79:07
@@ -243,7 +244,7 @@ TEST(Joinform, LineEndsScrollRowsOneToTwentyFour) {
     runJoinform(m, keys.substr(0, keys.find("56\r") + 2));
     const platform::Screen& s = m.screen();
     // 20 + 5 + 11 rows printed: 12 have scrolled off the top of rows 1 to 24.
-    EXPECT_EQ(s.dumpText(), R"(LOGO 13
+    EXPECT_EQ(platform::dumpText(s), R"(LOGO 13
 LOGO 14
 LOGO 15
 LOGO 16
@@ -280,7 +281,7 @@ TEST(Joinform, ALogoEndingOnRowTwentyFiveLeavesThatRowToIt) {
     const platform::Screen& s = m.screen();
     // Printing goes on in rows 1 to 24, at the logo's column: the welcome scrolls them, the
     // logo's row 25 stays.
-    EXPECT_EQ(s.dumpText(), R"(
+    EXPECT_EQ(platform::dumpText(s), R"(
 
 
 
@@ -323,10 +324,10 @@ TEST(Joinform, OpeningAnswerThatIsNotYesEndsTheRun) {
         const platform::Screen& s = m.screen();
         if (c.goesOn) {
             EXPECT_TRUE(r.ranOut);
-            EXPECT_EQ(s.rowText(12), "[ENTER YOUR FIRST NAME]:");
+            EXPECT_EQ(platform::rowText(s, 12), "[ENTER YOUR FIRST NAME]:");
         } else {
             EXPECT_EQ(r.code, 0);
-            EXPECT_EQ(s.dumpText(), kOpeningQuestion + c.answer +
+            EXPECT_EQ(platform::dumpText(s), kOpeningQuestion + c.answer +
                                         "\nPlease Obtain one of your good ansi's, then re-run this\nProgram.\n" +
                                         std::string(12, '\n'));
             EXPECT_EQ(attrAt(s, 1, 12), 0x01);
@@ -421,7 +422,7 @@ TEST(Joinform, ClosingScreenAndTheNameAsTyped) {
     RunResult r = runJoinform(m, keysFor(a));
     EXPECT_EQ(r.code, 0);
     const platform::Screen& s = m.screen();
-    EXPECT_EQ(s.dumpText(), R"(LOGO 1
+    EXPECT_EQ(platform::dumpText(s), R"(LOGO 1
 LOGO 2
 LOGO 3
 LOGO 4
@@ -471,7 +472,7 @@ TEST(Joinform, ClosingMessageNamesTheArchiveMade) {
         a.zip = c.typed;
         RunResult r = runJoinform(m, keysFor(a));
         EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(m.screen().rowText(19), "Now Send " + c.shown + " to any VELDrA Site, and We'll look over it!");
+        EXPECT_EQ(platform::rowText(m.screen(), 19), "Now Send " + c.shown + " to any VELDrA Site, and We'll look over it!");
         EXPECT_TRUE(fs::is_regular_file(c.made));
     }
 }
@@ -508,7 +509,7 @@ Hit any key to return to system
         m.pause(platform::ClosingPauseMs);
         RunResult r = runJoinform(m, "x");
         EXPECT_EQ(r.code, platform::BreakExitStatus);
-        EXPECT_EQ(m.screen().dumpText(), c.screen);
+        EXPECT_EQ(platform::dumpText(m.screen()), c.screen);
         fs::current_path(start.dir.root);
         EXPECT_EQ(ScratchDir::tree(), c.left);
     }
@@ -536,13 +537,13 @@ TEST(Joinform, CommandLineLongerThan124IsIllegal) {
         m.pause(platform::ClosingPauseMs);
         RunResult r = runJoinform(m, "x");
         EXPECT_EQ(r.code, platform::FatalExitStatus);
-        std::string screen = m.screen().dumpText();
+        std::string screen = platform::dumpText(m.screen());
         EXPECT_NE(screen.find("Illegal function call in module JOINFORM at command"), std::string::npos) << screen;
         fs::current_path(start.dir.root);
         EXPECT_EQ(ScratchDir::list(), "MYART.ANS VELDRA.ANS");
         HeadlessMachine next;
         EXPECT_TRUE(runJoinform(next, "").ranOut);
-        EXPECT_EQ(next.screen().dumpText(), kOpeningQuestion + std::string(15, '\n'));
+        EXPECT_EQ(platform::dumpText(next.screen()), kOpeningQuestion + std::string(15, '\n'));
     }
 }
 
@@ -558,7 +559,7 @@ TEST(Joinform, ApplicationFileThatCannotBeWrittenIsFatal) {
         r = runJoinform(m, "x");
     }
     EXPECT_EQ(r.code, platform::FatalExitStatus);
-    EXPECT_EQ(m.screen().dumpText(), kFourLinesAbout + R"(>five
+    EXPECT_EQ(platform::dumpText(m.screen()), kFourLinesAbout + R"(>five
 Saving Information...
 Disk full in module JOINFORM at writing VELDRA.APP
 Hit any key to return to system
@@ -634,7 +635,7 @@ TEST(Joinform, AFailedWriteLeavesNoTempAndTheOlderArchive) {
             r = runJoinform(m, "x");
         }
         EXPECT_EQ(r.code, platform::FatalExitStatus);
-        std::string screen = m.screen().dumpText();
+        std::string screen = platform::dumpText(m.screen());
         EXPECT_NE(screen.find(c.said), std::string::npos) << screen;
         EXPECT_EQ(screen.find("Now Send"), std::string::npos) << screen;
         fs::current_path(start);
@@ -643,7 +644,7 @@ TEST(Joinform, AFailedWriteLeavesNoTempAndTheOlderArchive) {
         if (c.fault == ReadOnly) continue;
         HeadlessMachine next;
         EXPECT_TRUE(runJoinform(next, "").ranOut);
-        EXPECT_NE(next.screen().dumpText().find("[DO YOU HAVE AN ANSi FOR THE PACK]:"), std::string::npos);
+        EXPECT_NE(platform::dumpText(next.screen()).find("[DO YOU HAVE AN ANSi FOR THE PACK]:"), std::string::npos);
         fs::current_path(scratch.root);
     }
 }

@@ -13,6 +13,7 @@
 #include "HeadlessMachine.h"
 #include "Joinform.h"
 #include "Machine.h"
+#include "RowText.h"
 #include "TempFiles.h"
 #include "../platform/dos_rows.h"
 #include "ScratchDir.h"
@@ -126,7 +127,7 @@ TEST(JoinformWorkFolder, ATempMadeWhileTheQuestionsAreAskedIsNotUsedEither) {
         ScratchDir::write("TEMP/KEEP.TXT", "keep");
     };
     EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", "APP")), 1);
-    EXPECT_EQ(m.screen().dumpText(),
+    EXPECT_EQ(platform::dumpText(m.screen()),
               kSaved + R"(There is a TEMP here already. JOINFORM works in a TEMP of its own and never
 touches yours: move or rename it, then re-run this Program.
 )" + std::string(9, '\n'));
@@ -142,7 +143,7 @@ TEST(JoinformWorkFolder, ATempThatCannotBeMade) {
     fs::remove(layout.start / "GONE");
     HeadlessMachine m;
     EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", "APP")), 1);
-    std::string screen = m.screen().dumpText();
+    std::string screen = platform::dumpText(m.screen());
     EXPECT_NE(screen.find("Saving Information...\nUnable to create directory\n"
                           "The work folder TEMP could not be made: nothing was saved.\n"),
               std::string::npos)
@@ -194,7 +195,7 @@ TEST(JoinformWorkFolder, TheSampleIsOneFile) {
         Layout layout;
         HeadlessMachine m;
         EXPECT_EQ(run(m, keysFor(c.path, "APP")), 0);
-        EXPECT_EQ(m.screen().rowText(17), c.said);
+        EXPECT_EQ(platform::rowText(m.screen(), 17), c.said);
         EXPECT_EQ(runShell("unzip -Z1 APP.ZIP | sort").text, c.archived);
         EXPECT_EQ(ScratchDir::tree(), "APP.ZIP ART/ ART/MINE.ANS MYART.ANS VELDRA.ANS");
     }
@@ -205,7 +206,7 @@ TEST(JoinformWorkFolder, TheStartingFolderItselfByItsFullPath) {
     HeadlessMachine m;
     std::string full = layout.start.string();
     EXPECT_EQ(run(m, keysFor(full, "APP")), 0);
-    EXPECT_EQ(m.screen().rowText(17).substr(0, 31), "A folder cannot be the sample: ");
+    EXPECT_EQ(platform::rowText(m.screen(), 17).substr(0, 31), "A folder cannot be the sample: ");
     EXPECT_EQ(runShell("unzip -Z1 APP.ZIP").text, "VELDRA.APP\n");
 }
 
@@ -235,7 +236,7 @@ TEST(JoinformWorkFolder, TheArchiveIsMadeInTheStartingFolderOnly) {
         std::string parentBefore = layout.parent();
         HeadlessMachine m;
         EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", c.zip)), 1);
-        EXPECT_EQ(m.screen().dumpText(),
+        EXPECT_EQ(platform::dumpText(m.screen()),
                   savedAndCopied(c.zip) + "A ZIP can only be made in this folder: " + c.zip +
                       "\nNo archive was made.\n" + std::string(6, '\n'));
         EXPECT_EQ(layout.parent(), parentBefore);
@@ -258,7 +259,7 @@ TEST(JoinformWorkFolder, AFileOfTheUsersIsNeverTakenForTheArchive) {
     Layout layout;
     HeadlessMachine m;
     EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", "VELDRA.ANS")), 1);
-    std::string screen = m.screen().dumpText();
+    std::string screen = platform::dumpText(m.screen());
     EXPECT_NE(screen.find("1 file(s) copied\nNo archive was made: VELDRA.ANS could not be written.\n"
                           "The one that was there is as it was.\n"),
               std::string::npos)
@@ -274,7 +275,7 @@ TEST(JoinformWorkFolder, FilesOthersPutIntoTempAreNotEmptied) {
     m.when = "TEMP";
     m.act = [] { ScratchDir::write("THEIRS.TXT", "theirs"); };
     EXPECT_EQ(run(m, keysFor("..\\MYART.ANS", "APP")), 0);
-    EXPECT_EQ(m.screen().dumpText(),
+    EXPECT_EQ(platform::dumpText(m.screen()),
               savedAndCopied("APP") + R"(TEMP holds files JOINFORM did not put there: it is left as it is.
 Done.
 Now Send APP to any VELDrA Site, and We'll look over it!

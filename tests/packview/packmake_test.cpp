@@ -14,6 +14,7 @@
 #include "HeadlessMachine.h"
 #include "KitPaths.h"
 #include "Packview.h"
+#include "RowText.h"
 #include "SmallDisk.h"
 #include "pack_fixture.h"
 
@@ -279,7 +280,7 @@ TEST(ExamplePack, MenuKeysAndTheHarbourPause) {
             m.pause(100);
         }
         EXPECT_THROW(m.run([] { return packview::packviewMain({}); }), platform::ScriptExhausted);
-        EXPECT_EQ(m.screen().rowText(c.row), c.text);
+        EXPECT_EQ(platform::rowText(m.screen(), c.row), c.text);
     }
     HeadlessMachine m;
     m.type("\r3x\x1b");

@@ -11,6 +11,7 @@
 #include "HeadlessMachine.h"
 #include "Packview.h"
 #include "RealArt.h"
+#include "RowText.h"
 #include "SauceFixture.h"
 #include "SmallDisk.h"
 #include "pack_fixture.h"
@@ -42,11 +43,11 @@ ViewerRun runViewer(const std::string& pack, const Keys& keys, std::vector<std::
     keys(m);
     ViewerRun r;
     r.code = m.run([&] { return packview::packviewMain(args); });
-    for (int row = 1; row <= 25; ++row) r.rows.push_back(m.screen().rowText(row));
+    for (int row = 1; row <= 25; ++row) r.rows.push_back(platform::rowText(m.screen(), row));
     for (const std::string& f : dir.files())
         if (f != "VELDRA.PAC") r.files[f] = packtest::readFile(f);
     r.keysLeft = m.keysLeft();
-    r.attributes = m.screen().dumpAttributes();
+    r.attributes = platform::dumpAttributes(m.screen());
     r.notes = platform::takeStderrNotes();
     return r;
 }
@@ -172,8 +173,8 @@ TEST_F(Viewer, TodaysArtShowsAsAnstypeShowsIt) {
         // The screen is left where it waits for its key.
         EXPECT_THROW(m.run([] { return packview::packviewMain({}); }), platform::ScriptExhausted);
         realart::Rendered anstype(art[i]);
-        EXPECT_EQ(m.screen().dumpText() + m.screen().dumpAttributes(),
-                  anstype.screen.dumpText() + anstype.screen.dumpAttributes());
+        EXPECT_EQ(platform::dumpText(m.screen()) + platform::dumpAttributes(m.screen()),
+                  platform::dumpText(anstype.screen) + platform::dumpAttributes(anstype.screen));
         EXPECT_EQ(m.screen().cursorRow(), anstype.screen.cursorRow());
         EXPECT_EQ(m.screen().cursorCol(), anstype.screen.cursorCol());
     }
@@ -343,7 +344,7 @@ TEST_F(Viewer, APackThatCannotBeReadIsNamedForWhatItIs) {
         HeadlessMachine m;
         m.type("\r");
         EXPECT_EQ(m.run([] { return packview::packviewMain({}); }), 1);
-        EXPECT_EQ(m.screen().rowText(5), Prompt + c.message);
+        EXPECT_EQ(platform::rowText(m.screen(), 5), Prompt + c.message);
     }
 }
 
@@ -386,8 +387,8 @@ TEST_F(Viewer, AReadOnlyFileIsNotReplaced) {
     m.type("GlyPhs\r");
     int code = m.run([] { return packview::packviewMain({"/decompile"}); });
     EXPECT_EQ(code, 5);
-    EXPECT_EQ(m.screen().rowText(6), "Writting MAIN ...");
-    EXPECT_EQ(m.screen().rowText(7), "Runtime error 5 at emitEntry (Permission denied)");
+    EXPECT_EQ(platform::rowText(m.screen(), 6), "Writting MAIN ...");
+    EXPECT_EQ(platform::rowText(m.screen(), 7), "Runtime error 5 at emitEntry (Permission denied)");
     EXPECT_EQ(packtest::readFile("main.ans"), "old");
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"VELDRA.PAC", "main.ans"}));
 }
@@ -401,7 +402,7 @@ TEST_F(Viewer, GeneralFailureNamesTheErrorNumber) {
     m.type("GlyPhs\r");
     int code = m.run([] { return packview::packviewMain({"/decompile"}); });
     EXPECT_EQ(code, 5);
-    EXPECT_EQ(m.screen().rowText(7), "Runtime error 5 at emitEntry (Permission denied)");
+    EXPECT_EQ(platform::rowText(m.screen(), 7), "Runtime error 5 at emitEntry (Permission denied)");
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"MAIN.ANS", "VELDRA.PAC"}));
 }
 
@@ -419,7 +420,7 @@ TEST_F(Viewer, OutOfRoom) {
         HeadlessMachine m;
         m.type("GlyPhs\r");
         int code = m.run([] { return packview::packviewMain({"/decompile"}); });
-        std::string report = std::to_string(code) + "|" + m.screen().rowText(6) + "|" + m.screen().rowText(7);
+        std::string report = std::to_string(code) + "|" + platform::rowText(m.screen(), 6) + "|" + platform::rowText(m.screen(), 7);
         for (const std::string& note : platform::takeStderrNotes()) report += "|" + note;
         if (write(fds[1], report.data(), report.size()) < 0) _exit(99);
         _exit(0);
@@ -500,7 +501,7 @@ TEST_F(Viewer, DecompileFaults) {
         }
         EXPECT_EQ(code, c.code);
         std::string text;
-        for (int row = 1; row <= 25; ++row) text += m.screen().rowText(row);
+        for (int row = 1; row <= 25; ++row) text += platform::rowText(m.screen(), row);
         EXPECT_TRUE(text.ends_with(c.lastLine)) << text;
         std::vector<std::string> files;
         for (const auto& e : std::filesystem::directory_iterator(".")) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "AnsiConsole.h"
+#include "RowText.h"
 #include "Screen.h"
 
 using platform::AnsiConsole;
@@ -66,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pieces.screen.attribute() != whole.screen.attribute() ||
         pieces.console.sequencePending() != whole.console.sequencePending())
         std::abort();
-    if (whole.screen.dumpText().empty()) std::abort();
+    if (platform::dumpText(whole.screen).empty()) std::abort();
     return 0;
 }

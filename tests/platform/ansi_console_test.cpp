@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AnsiConsole.h"
+#include "RowText.h"
 #include "Screen.h"
 #include "dos_rows.h"
 
@@ -80,9 +81,9 @@ TEST(AnsiConsole, ScrollFromTheLastCellKeepsTheRows) {
     Screen s;
     AnsiConsole con(s);
     con.write("top\r\nsecond\x1b[25;80Hx");
-    EXPECT_EQ(s.rowText(1), "second");
-    EXPECT_EQ(s.rowText(24), std::string(79, ' ') + "x");
-    EXPECT_EQ(s.rowText(25), "");
+    EXPECT_EQ(platform::rowText(s, 1), "second");
+    EXPECT_EQ(platform::rowText(s, 24), std::string(79, ' ') + "x");
+    EXPECT_EQ(platform::rowText(s, 25), "");
     EXPECT_EQ(s.cursorCol(), 1);
     EXPECT_EQ(s.cursorRow(), 25);
     EXPECT_EQ(s.fullScreenScrolls(), 1u);
@@ -156,7 +157,7 @@ TEST(AnsiConsole, EditorColours) {
         AnsiConsole con(s);
         s.setAttribute(c.before);
         con.write("\x1b[" + c.sequence + "X");
-        EXPECT_EQ(s.rowText(1), "X");
+        EXPECT_EQ(platform::rowText(s, 1), "X");
         EXPECT_EQ(s.cell(1, 1).attr, c.after);
     }
 }
@@ -165,8 +166,8 @@ TEST(AnsiConsole, ClearsTakeTheCurrentAttribute) {
     Screen s;
     AnsiConsole con(s);
     con.write("\x1b[44mab\x1b[2J\x1b[0;31mxy\x1b[1;3H\x1b[1;33m\x1b[K");
-    EXPECT_EQ(s.rowText(1), "xy");
-    std::string attrs = s.dumpAttributes();
+    EXPECT_EQ(platform::rowText(s, 1), "xy");
+    std::string attrs = platform::dumpAttributes(s);
     EXPECT_EQ(attrs.substr(0, attrs.find('\n')), "r1 0-1:04 2-79:0E");
     EXPECT_EQ(s.cell(40, 12).attr, 0x17);
 }
@@ -187,7 +188,7 @@ TEST(AnsiConsole, ResetEndsAPendingSequenceAndTurnsWrapOn) {
     EXPECT_FALSE(con.wrapping());
     con.reset();
     con.write("A");
-    EXPECT_EQ(s.rowText(1), "A");
+    EXPECT_EQ(platform::rowText(s, 1), "A");
     EXPECT_TRUE(con.wrapping());
 }
 
@@ -199,7 +200,7 @@ TEST(AnsiConsole, ReportsRowsLeavingTheTopAndOneChangeAWrite) {
         int changes = 0;
         void screenChanged() override { ++changes; }
         void lineLeft(int) override {}
-        void rowScrolledOff(const platform::Cell* row) override { scrolled += Screen::textOf(row) + "|"; }
+        void rowScrolledOff(const platform::Cell* row) override { scrolled += platform::plainLine(row) + "|"; }
         void bellRung() override {}
     } seen;
     Screen s;
@@ -229,7 +230,7 @@ TEST(AnsiConsole, GlyphRunsFollowTheTeletypeRule) {
             AnsiConsole con(viaConsole);
             for (size_t at = 0; at < text.size(); at += chunk) con.write(std::string_view(text).substr(at, chunk));
             viaTeletype.write(text);
-            EXPECT_EQ(viaConsole.dumpText(), viaTeletype.dumpText());
+            EXPECT_EQ(platform::dumpText(viaConsole), platform::dumpText(viaTeletype));
             EXPECT_EQ(viaConsole.cursorCol(), viaTeletype.cursorCol());
             EXPECT_EQ(viaConsole.cursorRow(), viaTeletype.cursorRow());
             EXPECT_EQ(viaConsole.fullScreenScrolls(), viaTeletype.fullScreenScrolls());

@@ -7,6 +7,7 @@
 #include "CommandInterpreter.h"
 #include "HeadlessMachine.h"
 #include "KitPaths.h"
+#include "RowText.h"
 #include "dos_rows.h"
 #include "ScratchDir.h"
 
@@ -247,7 +248,7 @@ TEST(CommandInterpreter, TallArtKeepsItsScrolledRowsWithoutAPaintEach) {
     uint64_t scrolls = m.screen().rowsScrolledOff();
     runCommandLine("type TALL.ANS");
     EXPECT_EQ(m.presents() - before, 0);
-    EXPECT_EQ(m.screen().rowText(1), "line 17");
+    EXPECT_EQ(platform::rowText(m.screen(), 1), "line 17");
     ASSERT_EQ(m.screen().rowsScrolledOff() - scrolls, 16u);
     for (uint64_t n = 0; n < 16; ++n) {
         const Cell* row = m.screen().scrolledRow(scrolls + n);
@@ -272,7 +273,7 @@ TEST(CommandInterpreter, RealArtStopsAtItsCtrlZ) {
         SCOPED_TRACE(e.path().filename().string());
         HeadlessMachine m;
         ASSERT_TRUE(typeFile(e.path().string(), m.console()));
-        EXPECT_EQ(m.screen().dumpText().find("SAUCE00"), std::string::npos);
+        EXPECT_EQ(platform::dumpText(m.screen()).find("SAUCE00"), std::string::npos);
         ++checked;
     }
     EXPECT_GT(checked, 0);

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "RowText.h"
 #include "Screen.h"
 
 // The first n rows as text, '|' between them.
 inline std::string firstRows(const platform::Screen& s, int n) {
     std::string out;
-    for (int r = 1; r <= n; ++r) out += (r > 1 ? "|" : "") + s.rowText(r);
+    for (int r = 1; r <= n; ++r) out += (r > 1 ? "|" : "") + platform::rowText(s, r);
     return out;
 }
 

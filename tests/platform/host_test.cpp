@@ -19,6 +19,7 @@
 
 #include "HostMachine.h"
 #include "ReadLine.h"
+#include "RowText.h"
 #include "ScratchDir.h"
 #include "TempFiles.h"
 
@@ -441,7 +442,7 @@ TEST(HostMachine, TerminalOfAnotherSessionIsLeftAlone) {
     pid_t pid = inSessionOfItsOwn(slave, slave, -1, false, [] {
         machine().screen().write("node screen");
         machine().delay(50);
-        return machine().screen().rowText(1) == "node screen" ? 0 : 1;
+        return platform::rowText(machine().screen(), 1) == "node screen" ? 0 : 1;
     });
     ASSERT_GE(pid, 0);
     int status = 0;

@@ -2,6 +2,7 @@
 
 #include "HeadlessMachine.h"
 #include "ReadLine.h"
+#include "RowText.h"
 
 using platform::HeadlessMachine;
 using platform::readLine;
@@ -46,7 +47,7 @@ TEST(ReadLine, EditingKeys) {
         m.run([&] { in = readLine(); return 0; });
         EXPECT_EQ(in.text, c.text);
         EXPECT_FALSE(in.ctrlCTyped);
-        EXPECT_EQ(m.screen().rowText(1), c.row1);
+        EXPECT_EQ(platform::rowText(m.screen(), 1), c.row1);
         EXPECT_EQ(m.screen().cursorX(), 1);
         EXPECT_EQ(m.screen().cursorY(), 2);
         EXPECT_EQ(m.bells(), c.bells);
@@ -63,8 +64,8 @@ TEST(ReadLine, EchoesInTheCurrentColourAfterThePrompt) {
     platform::LineInput in;
     m.run([&] { in = readLine(); return 0; });
     EXPECT_EQ(in.text, "Yes");
-    EXPECT_EQ(m.screen().rowText(1), "[Q]:Yes");
-    EXPECT_EQ(m.screen().dumpAttributes().substr(0, m.screen().dumpAttributes().find('\n')),
+    EXPECT_EQ(platform::rowText(m.screen(), 1), "[Q]:Yes");
+    EXPECT_EQ(platform::dumpAttributes(m.screen()).substr(0, platform::dumpAttributes(m.screen()).find('\n')),
               "r1 0-3:07 4-6:0F 7-79:07");
 }
 
@@ -76,7 +77,7 @@ TEST(ReadLine, LimitOf255WithABellForEachOneMore) {
     EXPECT_EQ(in.text, std::string(255, 'a'));
     EXPECT_EQ(m.bells(), 2);
     // 255 characters fill rows 1-3 and 15 columns of row 4; Enter goes to row 5.
-    EXPECT_EQ(m.screen().rowText(4), std::string(15, 'a'));
+    EXPECT_EQ(platform::rowText(m.screen(), 4), std::string(15, 'a'));
     EXPECT_EQ(m.screen().cursorY(), 5);
 }
 
@@ -96,8 +97,8 @@ TEST(ReadLine, BackspaceStepsBackOverAWrap) {
     platform::LineInput in;
     m.run([&] { in = readLine(); return 0; });
     EXPECT_EQ(in.text, "x");
-    EXPECT_EQ(m.screen().rowText(1), std::string(78, ' ') + "x");
-    EXPECT_EQ(m.screen().rowText(2), "");
+    EXPECT_EQ(platform::rowText(m.screen(), 1), std::string(78, ' ') + "x");
+    EXPECT_EQ(platform::rowText(m.screen(), 2), "");
     EXPECT_EQ(m.screen().cursorY(), 2);  // Enter from row 1 after the erase
 }
 
@@ -108,7 +109,7 @@ TEST(ReadLine, WithoutEchoNothingShowsButEnterMovesDown) {
     platform::LineInput in;
     m.run([&] { in = readLine(255, false); return 0; });
     EXPECT_EQ(in.text, "SeCrEt");
-    EXPECT_EQ(m.screen().rowText(1), "Password:");
+    EXPECT_EQ(platform::rowText(m.screen(), 1), "Password:");
     EXPECT_EQ(m.screen().cursorX(), 1);
     EXPECT_EQ(m.screen().cursorY(), 2);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "RowText.h"
 #include "Screen.h"
 
 using platform::Screen;
@@ -20,7 +21,7 @@ struct TeletypeCase {
 
 std::string firstRows(const Screen& s, int n) {
     std::string out;
-    for (int r = 1; r <= n; ++r) out += (r > 1 ? "|" : "") + s.rowText(r);
+    for (int r = 1; r <= n; ++r) out += (r > 1 ? "|" : "") + platform::rowText(s, r);
     return out;
 }
 
@@ -75,11 +76,11 @@ TEST(Screen, ClearsUseCurrentAttributeAndScrolledRowsTakeIt) {
     s.setAttribute(0x1F);
     s.clearWindow();
     EXPECT_EQ(s.cursorX(), 1);
-    EXPECT_EQ(s.dumpAttributes().substr(0, 28), "r1 0-79:1F\nr2 0-79:1F\nr3 0-7");
+    EXPECT_EQ(platform::dumpAttributes(s).substr(0, 28), "r1 0-79:1F\nr2 0-79:1F\nr3 0-7");
     s.setAttribute(0x4E);
     s.write("ab\b\b");
     s.clearToEndOfLine();
-    EXPECT_EQ(s.rowText(1), "");
+    EXPECT_EQ(platform::rowText(s, 1), "");
     EXPECT_EQ(s.cell(80, 1).attr, 0x4E);
     EXPECT_EQ(s.cell(1, 3).attr, 0x07);  // outside the window untouched
     s.setAttribute(0x2A);
@@ -97,7 +98,7 @@ TEST(Screen, PutCellIgnoresWindowCursorAndRange) {
     s.putCell(80, 25, 0xDB, 0x1E);
     s.putCell(81, 25, 'x', 7);
     s.putCell(1, 26, 'x', 7);
-    EXPECT_EQ(s.rowText(25), std::string(79, ' ') + "█");
+    EXPECT_EQ(platform::rowText(s, 25), std::string(79, ' ') + "█");
     EXPECT_EQ(s.cursorX(), 1);
 }
 
@@ -173,7 +174,7 @@ TEST(Screen, ManyScrollsKeepRowsInOrder) {
                 expected.resize(79, ' ');
                 expected += static_cast<char>('a' + r);
             }
-            EXPECT_EQ(s.rowText(r), expected) << "row " << r;
+            EXPECT_EQ(platform::rowText(s, r), expected) << "row " << r;
         }
         if (c.top == 1 && c.right == 80) {
             ASSERT_EQ(s.rowsScrolledOff(), static_cast<uint64_t>(lines - height + 1));
@@ -198,7 +199,7 @@ TEST(Screen, ReportsEachWriteOnceItIsDone) {
         int bells = 0;
         explicit Recorder(Screen& screen) : s(screen) { s.setObserver(this); }
         void screenChanged() override {
-            rowOne.push_back(s.rowText(1));
+            rowOne.push_back(platform::rowText(s, 1));
             mostUntaken = std::max(mostUntaken, s.rowsNotTaken());
             s.scrollsTaken();
         }
@@ -244,15 +245,15 @@ TEST(Screen, WidthChosenWhenMade) {
         EXPECT_EQ(s.cols(), c.made);
         EXPECT_EQ(s.windowRight(), c.made);
         s.write(std::string(static_cast<size_t>(c.made - 1), 'a') + "bc");
-        EXPECT_EQ(s.rowText(1), std::string(static_cast<size_t>(c.made - 1), 'a') + "b");
-        EXPECT_EQ(s.rowText(2), "c");
+        EXPECT_EQ(platform::rowText(s, 1), std::string(static_cast<size_t>(c.made - 1), 'a') + "b");
+        EXPECT_EQ(platform::rowText(s, 2), "c");
         s.setCursorAbsolute(1000, 1);
         EXPECT_EQ(s.cursorCol(), c.made);
         s.setCursorAbsolute(1, 25);
         s.write("\r\n");
         ASSERT_NE(s.scrolledRow(0), nullptr);
-        EXPECT_EQ(Screen::textOf(s.scrolledRow(0), s.cols()), std::string(static_cast<size_t>(c.made - 1), 'a') + "b");
-        EXPECT_EQ(s.rowText(1), "c");
+        EXPECT_EQ(platform::plainLine(s.scrolledRow(0), s.cols()), std::string(static_cast<size_t>(c.made - 1), 'a') + "b");
+        EXPECT_EQ(platform::rowText(s, 1), "c");
     }
 }
 
@@ -266,6 +267,6 @@ TEST(Screen, GlyphRunsStopAtTheTablesOwnCodes) {
         Screen s;
         size_t put = s.putGlyphs(reinterpret_cast<const uint8_t*>(text.data()), text.size(), table);
         EXPECT_EQ(put, 21u);
-        EXPECT_EQ(s.rowText(1), std::string(21, 'x'));
+        EXPECT_EQ(platform::rowText(s, 1), std::string(21, 'x'));
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Cp437.h"
+#include "RowText.h"
 #include "Screen.h"
 #include "LineStream.h"
 #include "Terminal.h"
@@ -111,10 +112,10 @@ std::string compare(const Screen& s, const Emulator& e, ColourDepth depth, int r
         for (int col = 1; col <= cols; ++col) {
             Cell want = s.cell(col, row);
             VTermScreenCell got = e.at(col, row + rowOffset);
-            char32_t glyph = platform::cp437ToUnicode(want.ch);
+            char32_t glyph = platform::cp437ToUnicode(platform::plainChar(want.ch));  // a blank code shows as a space
             uint32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
             std::string where = "col " + std::to_string(col) + " row " + std::to_string(row);
-            if (shown != (want.ch == 0 ? U' ' : glyph)) return where + ": glyph";
+            if (shown != glyph) return where + ": glyph";
             if (static_cast<bool>(got.attrs.blink) != (platform::blinkOf(want.attr) && !bright)) return where + ": blink";
             uint8_t fg = platform::foregroundOf(want.attr);
             uint8_t bg = bright ? want.attr >> 4 : platform::backgroundOf(want.attr);
@@ -294,7 +295,7 @@ TEST(Terminal, WholeScreenScrollsKeepTheirRowsInTheScrollback) {
     Emulator e(80, 25);
     std::vector<std::string> scrolledOff;
     for (int i = 1; i <= 40; ++i) {
-        if (s.cursorRow() == 25) scrolledOff.push_back(s.rowText(1));
+        if (s.cursorRow() == 25) scrolledOff.push_back(platform::rowText(s, 1));
         s.write("line " + std::to_string(i) + "\r\n");
         if (i % 3 != 0) e.feed(t.paint(s));  // some scrolls come two at a time
     }
@@ -359,7 +360,7 @@ TEST(Terminal, ResizeWipesWhatTheHostLeftAroundTheScreen) {
     t.resize(100, 30);
     e.feed(t.paint(s));
     EXPECT_EQ(compare(s, e, ColourDepth::Sixteen), "");
-    EXPECT_EQ(e.rowText(3), s.rowText(3));
+    EXPECT_EQ(e.rowText(3), platform::rowText(s, 3));
     EXPECT_EQ(e.rowText(28), "");
 }
 
@@ -445,6 +446,28 @@ TEST(TextTranscript, PlainLinesWithoutEscapes) {
     std::string want;
     for (int i = 1; i <= 27; ++i) want += "row " + std::to_string(i) + "\n";
     EXPECT_EQ(out, want + "╔═╗\n");
+}
+
+// Codes 0 and 255 are blank cells, as a space is, in every text form of the screen: the
+// dump the goldens hold, the transcript of a pipe, the line stream and the terminal.
+TEST(BlankCells, OneReadingInEveryTextForm) {
+    Screen s;
+    const uint8_t row1[] = {'A', 255, 255};
+    const uint8_t row2[] = {255, 'B', 0, 'C', 0, 255, ' '};
+    for (size_t i = 0; i < sizeof row1; ++i) s.putCell(static_cast<int>(i) + 1, 1, row1[i], 0x07);
+    for (size_t i = 0; i < sizeof row2; ++i) s.putCell(static_cast<int>(i) + 1, 2, row2[i], 0x07);
+    s.setCursorAbsolute(1, 3);
+    const std::string rows = "A\n B C\n";
+    EXPECT_EQ(platform::dumpText(s), rows + std::string(23, '\n'));
+    EXPECT_EQ(platform::TextTranscript().finish(s), rows);
+    EXPECT_EQ(platform::LineStream().finish(s), rows);
+    Terminal t({ColourDepth::Sixteen, false, 80, 25});
+    std::string painted = t.paint(s);
+    EXPECT_EQ(painted.find("\xc2\xa0"), std::string::npos);  // no no-break space
+    Emulator e(80, 25);
+    e.feed(painted);
+    EXPECT_EQ(e.rowText(1), "A");
+    EXPECT_EQ(e.rowText(2), " B C");
 }
 
 namespace {
@@ -580,7 +603,7 @@ TEST(Terminal, ShortTerminalKeepsTheStatusLineAndTheCursorsRow) {
         auto [col, row] = e.cursor();
         EXPECT_EQ(col, s.cursorCol());
         EXPECT_LE(row, c.rows - pinned);
-        EXPECT_EQ(e.rowText(row), s.rowText(s.cursorRow()));
+        EXPECT_EQ(e.rowText(row), platform::rowText(s, s.cursorRow()));
         EXPECT_EQ(compare(s, e, ColourDepth::Sixteen, row - s.cursorRow(), 80, s.cursorRow() - row + 1,
                           s.cursorRow()),
                   "");

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Machine.h"
+#include "RowText.h"
 
 namespace platform {
 
@@ -64,7 +65,7 @@ public:
     }
     void showFrame() override {
         ++frames_;
-        if (recordFrames) lastFrame_ = screen_.dumpText();
+        if (recordFrames) lastFrame_ = platform::dumpText(screen_);
     }
     int shiftState() override { return shift; }
     bool inputRedirected() const override { return inputIsRedirected; }

@@ -14,6 +14,7 @@
 #include "ErrorReport.h"
 #include "FileSizeLimit.h"
 #include "HeadlessMachine.h"
+#include "RowText.h"
 #include "SauceFixture.h"
 #include "ScratchDir.h"
 #include "Zaptail.h"
@@ -60,7 +61,7 @@ Outcome trim(const std::vector<std::string>& args, std::string_view keys = {}) {
     m.inputIsRedirected = true;  // a fatal report then ends without waiting for a key
     m.type(keys);
     int code = m.run([&] { return zaptail::zaptailMain(args); });
-    return {code, m.screen().dumpText(), m.screen().dumpAttributes(), static_cast<int64_t>(m.millis()), m.keysLeft()};
+    return {code, platform::dumpText(m.screen()), platform::dumpAttributes(m.screen()), static_cast<int64_t>(m.millis()), m.keysLeft()};
 }
 
 // Every name in the directory with what it holds: a file's bytes, or its kind.
