@@ -69,8 +69,11 @@ bool checkReady() {
 
 void exitDoor() {
     DoorState& d = door();
-    // After a lost carrier the channel is not touched again.
-    if (callerLink().baudRate != 0 && callerLink().online) closeLink();
+    // After a lost carrier nothing is sent again; the line only gets its modes back.
+    if (callerLink().baudRate != 0) {
+        if (callerLink().online) closeLink();
+        else abandonLink();
+    }
     if (d.statusRow != 0) {
         blankRow(d.statusRow);
         if (d.showBanner && d.statusRow == 25) blankRow(24);

@@ -187,6 +187,8 @@ LinkStatus linkStatus() {
 
 void closeLink() { linkChannel().close(); }
 
+void abandonLink() { linkChannel().abandon(); }
+
 int linkWaitFd() { return linkChannel().waitFd(); }
 
 const std::string& linkError() { return linkChannel().error(); }

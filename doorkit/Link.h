@@ -59,6 +59,8 @@ void pauseSending(int ms);
 uint8_t receiveByte();
 LinkStatus linkStatus();
 void closeLink();
+// The caller is gone: the channel given back as found, nothing sent.
+void abandonLink();
 int linkWaitFd();
 const std::string& linkError();
 // Whether the caller on port comPort is on our own standard input and output.

@@ -29,6 +29,9 @@ public:
     virtual LinkStatus status() = 0;
     // Drains the output while it moves, pauses 500 ms, releases the channel.
     virtual void close() = 0;
+    // After a lost carrier: gives the channel back as it was found (a line's modes, our
+    // descriptors) without sending or waiting.
+    virtual void abandon() {}
     // Output the caller's side has not taken yet; 0 once the caller is gone.
     virtual size_t queued() = 0;
     // Waits at most ms for the caller's side to take queued output (or to hang up).

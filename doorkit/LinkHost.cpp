@@ -33,6 +33,7 @@
 
 #include "Machine.h"
 #include "Telnet.h"
+#include "TempFiles.h"
 
 namespace doorkit {
 
@@ -49,6 +50,24 @@ struct SavedTty {
 volatile sig_atomic_t hangupSignalled = 0;
 
 void onHangup(int) { hangupSignalled = 1; }
+
+// The modes of the lines made raw, as found, for an ending signal: the door dies of it
+// without releasing the link, so its clean-up hook puts them back (tcsetattr only).
+SavedTty linesAsFound[2];
+
+void restoreLinesAtSignal() {
+    for (const SavedTty& t : linesAsFound)
+        if (t.fd >= 0) tcsetattr(t.fd, TCSANOW, &t.mode);
+}
+
+// ttys: the lines of an attachment; nullptr once they are given back.
+void keepLinesForSignals(const SavedTty* ttys) {
+    platform::EndingSignalsHeld held;
+    linesAsFound[0] = ttys ? ttys[0] : SavedTty{};
+    linesAsFound[1] = ttys ? ttys[1] : SavedTty{};
+    bool any = linesAsFound[0].fd >= 0 || linesAsFound[1].fd >= 0;
+    platform::setEndingSignalHook(any ? restoreLinesAtSignal : nullptr);
+}
 
 // Bytes we keep ahead of the program; beyond this the caller waits in the kernel.
 constexpr size_t InputLimit = 4096;
@@ -164,6 +183,10 @@ public:
     void close() override {
         if (at_.channel != Channel::None) drain();
         platform::machine().delay(500);
+        if (at_.channel != Channel::None) release();
+    }
+
+    void abandon() override {
         if (at_.channel != Channel::None) release();
     }
 
@@ -367,6 +390,7 @@ private:
     void release() {
         for (SavedTty& t : at_.ttys)
             if (t.fd >= 0) tcsetattr(t.fd, TCSANOW, &t.mode);
+        if (at_.ttys[0].fd >= 0 || at_.ttys[1].fd >= 0) keepLinesForSignals(nullptr);
         if (at_.ownsFds) {
             if (at_.inFd > 2) ::close(at_.inFd);
             if (at_.outFd != at_.inFd && at_.outFd > 2) ::close(at_.outFd);
@@ -431,6 +455,7 @@ private:
         if (l.inFd <= 1 || l.outFd <= 1) platform::machine().detachLocalTerminal();
         makeRaw(l.inFd, l.ttys[0]);
         if (l.outFd != l.inFd && !sameTty(l.inFd, l.outFd)) makeRaw(l.outFd, l.ttys[1]);
+        keepLinesForSignals(l.ttys);
         setSignals();
         if (id.size() > 80) id.resize(80);
         return true;

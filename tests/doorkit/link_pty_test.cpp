@@ -136,6 +136,53 @@ TEST_F(PtyLink, DoorOnStandardInputAndOutputEchoesUntilHangUp) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A door on a serial line (here a pty's terminal side) ended by a signal at its wait for a
+// key leaves the line in the modes it found it in: ended as the signal ends a program,
+// or, for SIGHUP, the hang-up it means.
+TEST_F(PtyLink, ASignalLeavesTheLineAsItWasFound) {
+    const struct {
+        const char* name;
+        int signal;
+        bool killed;
+    } cases[] = {{"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true}, {"SIGHUP", SIGHUP, false}};
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            close(master);
+            setenv("DOOR_COM1", slavePath.c_str(), 1);
+            _exit(platform::runMain([] {
+                return runDoor([] {
+                    initDoor(1, 2400, "Ann", "", 3600, EmulationMode::Ansi, 0);
+                    writeText("ready");
+                    getKey();
+                    return 0;
+                });
+            }));
+        }
+        EXPECT_EQ(readBytes(master, 5), "ready");
+        kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.killed) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        termios after{};
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        readWaiting(master);
+    }
+}
+
 // A local door on a terminal: its plain text, written just before long work without a
 // wait, is on the terminal while the work goes on, not only afterwards.
 TEST(LocalDoor, TextBeforeLongWorkIsShownDuringIt) {
