@@ -23,7 +23,7 @@ enum class ResultCode : uint8_t {
 struct DoorState {
     std::function<uint8_t(uint8_t)> localKeyFilter = [](uint8_t key) { return key; };
     std::function<uint8_t(uint8_t)> remoteKeyFilter = [](uint8_t key) { return key; };
-    // The program's own handler for a lost carrier; while it has none, lostCarrier (Input.h).
+    // The program's own handler for a lost carrier; while it has none, lostCarrier (CallerGuard.h).
     std::function<void()> onCarrierLost;
     std::function<void()> onExit = [] {};
     std::function<void()> onInit = [] {};
