@@ -14,6 +14,7 @@
 #include "HeadlessMachine.h"
 #include "KitPaths.h"
 #include "Packview.h"
+#include "RealArt.h"
 #include "RowText.h"
 #include "SmallDisk.h"
 #include "pack_fixture.h"
@@ -257,20 +258,31 @@ TEST(ExamplePack, IsMadeFromItsSources) {
     }
 }
 
+// The demo pack's screens as anstype shows their sources (each clears the screen first),
+// the harbour up to its pause and then whole.
 TEST(ExamplePack, MenuKeysAndTheHarbourPause) {
+    const std::string sources = kitSource + "/examples/packsrc/";
+    const std::string menu = packtest::readFile(sources + "MAIN.ANS");
+    const std::string harbour = packtest::readFile(sources + "HARBOUR.ANS");
+    const size_t pause = harbour.find('@');
+    ASSERT_NE(pause, std::string::npos);
+    const std::string lit = harbour.substr(0, pause) + harbour.substr(pause + 1);
+    auto shown = [](const std::string& art) {
+        realart::Rendered r(art);
+        return platform::dumpText(r.screen) + platform::dumpAttributes(r.screen);
+    };
     packtest::ScratchDir dir;
     std::filesystem::copy_file(kitSource + "/examples/VELDRA.PAC", "VELDRA.PAC");
     // Each run stops where its keys run out, so the screen shows where it waits.
     struct Case {
         const char* name;
         std::vector<std::string> keys;  // typed with a pause between them
-        int row;
-        std::string text;
+        std::string art;                // what the screen shows
     } cases[] = {
-        {"the menu", {"\r"}, 22, "                  Your choice:"},
-        {"the harbour waits at its pause", {"\r", "2"}, 24, " Press Enter to light the lighthouse."},
-        {"Enter lights it", {"\r", "2", "\r"}, 24, " The night is safe. Any key returns to the menu."},
-        {"a key comes back to the menu", {"\r", "2", "\r", "x"}, 22, "                  Your choice:"},
+        {"the menu", {"\r"}, menu},
+        {"the harbour waits at its pause", {"\r", "2"}, harbour.substr(0, pause)},
+        {"Enter lights it", {"\r", "2", "\r"}, lit},
+        {"a key comes back to the menu", {"\r", "2", "\r", "x"}, menu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +292,7 @@ TEST(ExamplePack, MenuKeysAndTheHarbourPause) {
             m.pause(100);
         }
         EXPECT_THROW(m.run([] { return packview::packviewMain({}); }), platform::ScriptExhausted);
-        EXPECT_EQ(platform::rowText(m.screen(), c.row), c.text);
+        EXPECT_EQ(platform::dumpText(m.screen()) + platform::dumpAttributes(m.screen()), shown(c.art));
     }
     HeadlessMachine m;
     m.type("\r3x\x1b");

@@ -26,7 +26,7 @@ const std::string sub("\x1a", 1);
 
 struct ViewerRun {
     int code = -1;
-    std::vector<std::string> rows;  // rows 1 to 25
+    std::string screen;  // the whole screen's text dump
     std::map<std::string, std::string> files;  // what the run left, the pack aside
     size_t keysLeft = 0;
     std::string attributes;
@@ -43,7 +43,7 @@ ViewerRun runViewer(const std::string& pack, const Keys& keys, std::vector<std::
     keys(m);
     ViewerRun r;
     r.code = m.run([&] { return packview::packviewMain(args); });
-    for (int row = 1; row <= 25; ++row) r.rows.push_back(platform::rowText(m.screen(), row));
+    r.screen = platform::dumpText(m.screen());
     for (const std::string& f : dir.files())
         if (f != "VELDRA.PAC") r.files[f] = packtest::readFile(f);
     r.keysLeft = m.keysLeft();
@@ -52,8 +52,22 @@ ViewerRun runViewer(const std::string& pack, const Keys& keys, std::vector<std::
     return r;
 }
 
-std::string prompt(const ViewerRun& r) { return r.rows[4]; }
 const std::string Prompt = "Push Enter to Continue: ";
+
+// A whole screen's text dump: the banner and these rows below it, the rest empty. The
+// first row is the prompt's: give what follows the prompt on it.
+std::string bannerAnd(const std::string& afterPrompt, const std::vector<std::string>& rows = {}) {
+    std::vector<std::string> all = {"Compiled Pack Viewer v1.00", "Coded by the VELDRA tool kit crew",
+                                    "Screens drawn by the artists of VELDRA", "",
+                                    afterPrompt.empty() ? "Push Enter to Continue:" : Prompt + afterPrompt};
+    all.insert(all.end(), rows.begin(), rows.end());
+    std::string dump;
+    for (const std::string& row : all) dump += row + "\n";
+    for (size_t row = all.size(); row < 25; ++row) dump += "\n";
+    return dump;
+}
+// The screen after decompiling: the password's row left empty, then these rows.
+std::string decompiled(const std::vector<std::string>& rows) { return bannerAnd("", rows); }
 
 class Viewer : public ::testing::Test {
 protected:
@@ -65,11 +79,7 @@ protected:
 TEST_F(Viewer, BannerThenMainScreenRightAfterThePrompt) {
     ViewerRun r = runViewer(makePack({{"MAIN", 'q', "Main"}}), [](HeadlessMachine& m) { m.type("\rq"); });
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.rows[0], "Compiled Pack Viewer v1.00");
-    EXPECT_FALSE(r.rows[1].empty());
-    EXPECT_FALSE(r.rows[2].empty());
-    EXPECT_EQ(r.rows[3], "");
-    EXPECT_EQ(prompt(r), Prompt + "Main");
+    EXPECT_EQ(r.screen, bannerAnd("Main"));
     EXPECT_EQ(r.keysLeft, 0u);
 }
 
@@ -114,7 +124,7 @@ TEST_F(Viewer, HotKeysAndTheViewLoop) {
         if (std::string(c.name).starts_with("/DECOMP")) args = {"/DECOMP"};
         ViewerRun r = runViewer(c.pack, c.keys, args);
         EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(prompt(r), c.shown.empty() ? "Push Enter to Continue:" : Prompt + c.shown);
+        EXPECT_EQ(r.screen, bannerAnd(c.shown));
         EXPECT_EQ(r.keysLeft, 0u);
     }
 }
@@ -133,7 +143,7 @@ TEST_F(Viewer, PausesWantAFreshEnter) {
         m.type("q");
     });
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(prompt(r), Prompt + "XNo!YZ");
+    EXPECT_EQ(r.screen, bannerAnd("XNo!YZ"));
     EXPECT_EQ(r.keysLeft, 0u);
 }
 
@@ -141,9 +151,10 @@ TEST_F(Viewer, ScreensGoThroughTheAnsiConsole) {
     ViewerRun r = runViewer(makePack({{"A", 'q', "\x1b[2J\x1b[1;31mRed\x1b[0m\x1b[3;5Hgrey"}}),
                       [](HeadlessMachine& m) { m.type("\rq"); });
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.rows[0], "Red");
-    EXPECT_EQ(r.rows[2], "    grey");
-    EXPECT_TRUE(r.attributes.starts_with("r1 0-2:0C 3-79:07\n")) << r.attributes;
+    EXPECT_EQ(r.screen, "Red\n\n    grey\n" + std::string(22, '\n'));
+    std::string attributes = "r1 0-2:0C 3-79:07\n";
+    for (int row = 2; row <= 25; ++row) attributes += "r" + std::to_string(row) + " 0-79:07\n";
+    EXPECT_EQ(r.attributes, attributes);
 }
 
 // Art as boards carry it today: converted to Unix line ends, a SAUCE trailer whose fields
@@ -209,11 +220,9 @@ TEST_F(Viewer, DecompileWritesEveryEntryByteForByte) {
                                 "a longer key text");
     ViewerRun r = runViewer(pack, [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(prompt(r), "Push Enter to Continue:");  // the password is never shown
-    std::vector<std::string> lines(r.rows.begin() + 5, r.rows.begin() + 10);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Writting MAIN ... Done.", "Writting BIG ... Done.",
-                                               "Writting EMPTY ... Done.", "Writting MAIN ... Done.",
-                                               "Decompiled!"}));
+    // The password is never shown.
+    EXPECT_EQ(r.screen, decompiled({"Writting MAIN ... Done.", "Writting BIG ... Done.", "Writting EMPTY ... Done.",
+                                    "Writting MAIN ... Done.", "Decompiled!"}));
     EXPECT_EQ(r.files, (std::map<std::string, std::string>{
                            {"MAIN.ANS", "second MAIN"}, {"BIG.ANS", big}, {"EMPTY.ANS", ""}}));
 }
@@ -228,7 +237,7 @@ TEST_F(Viewer, DecompileTwentyFourEntriesAndNone) {
 
     ViewerRun none = runViewer(makePack({}), [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/DECOMPILE"});
     EXPECT_EQ(none.code, 0);
-    EXPECT_EQ(none.rows[5], "Decompiled!");
+    EXPECT_EQ(none.screen, decompiled({"Decompiled!"}));
     EXPECT_TRUE(none.files.empty());
 }
 
@@ -259,12 +268,12 @@ TEST_F(Viewer, PasswordSetting) {
         EXPECT_EQ(r.code, 0);
         if (c.decompiles) {
             EXPECT_EQ(r.files.count("A.ANS"), 1u);
-            EXPECT_EQ(r.rows[6], "Decompiled!");
+            EXPECT_EQ(r.screen, decompiled({"Writting A ... Done.", "Decompiled!"}));
             EXPECT_EQ(r.keysLeft, 1u);
         } else {
             // Straight on to view mode on the next row, with no message.
             EXPECT_TRUE(r.files.empty());
-            EXPECT_EQ(r.rows[5], "A");
+            EXPECT_EQ(r.screen, decompiled({"A"}));
             EXPECT_EQ(r.keysLeft, 0u);
         }
     }
@@ -272,48 +281,52 @@ TEST_F(Viewer, PasswordSetting) {
 }
 
 TEST_F(Viewer, ErrorExits) {
-    const std::string good = makePack({{"MAIN", 'q', "main"}, {"BIG", 'b', std::string(9000, 'x')}});
+    // Each of BIG's first two chunks ends by clearing the screen, so that in view mode the
+    // message stands alone on a cleared screen.
+    const std::string chunk = std::string(packview::ChunkSize - 4, 'x') + "\x1b[2J";
+    const std::string big = chunk + chunk + std::string(808, 'z');
+    const std::string good = makePack({{"MAIN", 'q', "main"}, {"BIG", 'b', big}});
     const std::string cut = good.substr(0, good.size() - 100);
     const std::string refused =
         packview::packHead("", "", std::vector{packview::makeEntry("MAIN", 'q', 0, 4), packview::makeEntry("BAD", 'b', 0, -1)}, 0) +
         "main";
+    const std::string cutShort = "VELDRA.PAC cut short/corrupted";
     struct Case {
         const char* name;
         std::string pack;
         std::vector<std::string> args;
         std::string typed;
         std::map<std::string, std::string> before;
-        std::string lastLine;  // the row with the message
+        std::string screen;
         std::map<std::string, std::string> files;
         std::vector<std::string> notes = {};
     } cases[] = {
-        {"missing pack in view mode", "", {}, "\r", {}, "Push Enter to Continue: VELDRA.PAC not found", {}},
-        {"missing pack, reported after the password", "", {"/decompile"}, "GlyPhs\r", {}, "VELDRA.PAC not found", {}},
-        {"cut head", good.substr(0, 30), {}, "\r", {}, "Push Enter to Continue: VELDRA.PAC cut short/corrupted", {}},
+        {"missing pack in view mode", "", {}, "\r", {}, bannerAnd("VELDRA.PAC not found"), {}},
+        {"missing pack, reported after the password", "", {"/decompile"}, "GlyPhs\r", {},
+         decompiled({"VELDRA.PAC not found"}), {}},
+        {"cut head", good.substr(0, 30), {}, "\r", {}, bannerAnd(cutShort), {}},
         {"entry cut short in decompile mode: what came stays", cut, {"/decompile"}, "GlyPhs\r", {},
-         "Writting BIG ... VELDRA.PAC cut short/corrupted",
-         {{"MAIN.ANS", "main"}, {"BIG.ANS", std::string(8192, 'x')}},
+         decompiled({"Writting MAIN ... Done.", "Writting BIG ... " + cutShort}),
+         {{"MAIN.ANS", "main"}, {"BIG.ANS", chunk + chunk}},
          {"packview: BIG.ANS is incomplete (the pack is cut short)"}},
         {"entry cut short: a file that was there is kept", cut, {"/decompile"}, "GlyPhs\r",
-         {{"BIG.ANS", "old art"}}, "Writting BIG ... VELDRA.PAC cut short/corrupted",
+         {{"BIG.ANS", "old art"}}, decompiled({"Writting MAIN ... Done.", "Writting BIG ... " + cutShort}),
          {{"MAIN.ANS", "main"}, {"BIG.ANS", "old art"}},
          {"packview: BIG.ANS was not written (the pack is cut short); the file there is as it was"}},
         {"entry cut short: a file there in another letter case is kept", cut, {"/decompile"}, "GlyPhs\r",
-         {{"big.ans", "old art"}}, "Writting BIG ... VELDRA.PAC cut short/corrupted",
+         {{"big.ans", "old art"}}, decompiled({"Writting MAIN ... Done.", "Writting BIG ... " + cutShort}),
          {{"MAIN.ANS", "main"}, {"big.ans", "old art"}},
          {"packview: big.ans was not written (the pack is cut short); the file there is as it was"}},
-        {"entry cut short in view mode", cut, {}, "\rb", {}, "VELDRA.PAC cut short/corrupted", {}},
+        {"entry cut short in view mode: the whole chunks before the cut are shown", cut, {}, "\rb", {},
+         cutShort + "\n" + std::string(24, '\n'), {}},
         {"a refused record (negative size) leaves no file", refused, {"/decompile"}, "GlyPhs\r", {},
-         "Writting MAIN ... Done.Writting BAD ... VELDRA.PAC cut short/corrupted", {{"MAIN.ANS", "main"}}},
+         decompiled({"Writting MAIN ... Done.", "Writting BAD ... " + cutShort}), {{"MAIN.ANS", "main"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ViewerRun r = runViewer(c.pack, [&](HeadlessMachine& m) { m.type(c.typed); }, c.args, c.before);
         EXPECT_EQ(r.code, 1);
-        // A long screen may wrap the message: read the rows as one text.
-        std::string text;
-        for (const std::string& row : r.rows) text += row;
-        EXPECT_TRUE(text.ends_with(c.lastLine)) << text;
+        EXPECT_EQ(r.screen, c.screen);
         EXPECT_EQ(r.files, c.files);
         EXPECT_EQ(r.notes, c.notes);
     }
@@ -344,7 +357,7 @@ TEST_F(Viewer, APackThatCannotBeReadIsNamedForWhatItIs) {
         HeadlessMachine m;
         m.type("\r");
         EXPECT_EQ(m.run([] { return packview::packviewMain({}); }), 1);
-        EXPECT_EQ(platform::rowText(m.screen(), 5), Prompt + c.message);
+        EXPECT_EQ(platform::dumpText(m.screen()), bannerAnd(c.message));
     }
 }
 
@@ -353,9 +366,10 @@ TEST_F(Viewer, EntryNamesThatWouldBePathsAreSkipped) {
                                  {"A\\B", 'e', "back"}, {"BEL\x07", 'g', "ctl"}, {"GOOD", 'h', "ok"}});
     ViewerRun r = runViewer(pack, [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.rows[5], "Writting ../ESC ... Skipped: not a plain file name.");
-    EXPECT_EQ(r.rows[11], "Writting GOOD ... Done.");
-    EXPECT_EQ(r.rows[12], "Decompiled!");
+    const std::string skipped = " ... Skipped: not a plain file name.";
+    EXPECT_EQ(r.screen, decompiled({"Writting ../ESC" + skipped, "Writting A/B" + skipped, "Writting C:X" + skipped,
+                                    "Writting .." + skipped, "Writting A\\B" + skipped, "Writting BEL•" + skipped,
+                                    "Writting GOOD ... Done.", "Decompiled!"}));
     EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"GOOD.ANS", "ok"}}));
     struct stat st {};
     EXPECT_NE(stat("/tmp/ESC.ANS", &st), 0);
@@ -366,7 +380,7 @@ TEST_F(Viewer, EntryNamesThatWouldBePathsAreSkipped) {
     ViewerRun e = runViewer(packview::packHead("", "", std::vector{empty}, 0) + "hi",
                             [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
     EXPECT_EQ(e.code, 0);
-    EXPECT_EQ(e.rows[5], "Writting  ... Skipped: not a plain file name.");
+    EXPECT_EQ(e.screen, decompiled({"Writting " + skipped, "Decompiled!"}));
     EXPECT_TRUE(e.files.empty());
 }
 
@@ -374,8 +388,8 @@ TEST_F(Viewer, ControlCodesInANameShowTheirGlyphs) {
     ViewerRun r = runViewer(makePack({{"AB\bC\rD\a", 'a', "x"}, {"OK", 'o', "y"}}),
                             [](HeadlessMachine& m) { m.type("GlyPhs\r"); }, {"/decompile"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.rows[5], "Writting AB◘C♪D• ... Skipped: not a plain file name.");
-    EXPECT_EQ(r.rows[6], "Writting OK ... Done.");
+    EXPECT_EQ(r.screen, decompiled({"Writting AB◘C♪D• ... Skipped: not a plain file name.", "Writting OK ... Done.",
+                                    "Decompiled!"}));
 }
 
 TEST_F(Viewer, AReadOnlyFileIsNotReplaced) {
@@ -387,8 +401,8 @@ TEST_F(Viewer, AReadOnlyFileIsNotReplaced) {
     m.type("GlyPhs\r");
     int code = m.run([] { return packview::packviewMain({"/decompile"}); });
     EXPECT_EQ(code, 5);
-    EXPECT_EQ(platform::rowText(m.screen(), 6), "Writting MAIN ...");
-    EXPECT_EQ(platform::rowText(m.screen(), 7), "Runtime error 5 at emitEntry (Permission denied)");
+    EXPECT_EQ(platform::dumpText(m.screen()),
+              decompiled({"Writting MAIN ...", "Runtime error 5 at emitEntry (Permission denied)"}));
     EXPECT_EQ(packtest::readFile("main.ans"), "old");
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"VELDRA.PAC", "main.ans"}));
 }
@@ -402,7 +416,8 @@ TEST_F(Viewer, GeneralFailureNamesTheErrorNumber) {
     m.type("GlyPhs\r");
     int code = m.run([] { return packview::packviewMain({"/decompile"}); });
     EXPECT_EQ(code, 5);
-    EXPECT_EQ(platform::rowText(m.screen(), 7), "Runtime error 5 at emitEntry (Permission denied)");
+    EXPECT_EQ(platform::dumpText(m.screen()),
+              decompiled({"Writting MAIN ...", "Runtime error 5 at emitEntry (Permission denied)"}));
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"MAIN.ANS", "VELDRA.PAC"}));
 }
 
@@ -420,7 +435,7 @@ TEST_F(Viewer, OutOfRoom) {
         HeadlessMachine m;
         m.type("GlyPhs\r");
         int code = m.run([] { return packview::packviewMain({"/decompile"}); });
-        std::string report = std::to_string(code) + "|" + platform::rowText(m.screen(), 6) + "|" + platform::rowText(m.screen(), 7);
+        std::string report = std::to_string(code) + "|" + platform::dumpText(m.screen());
         for (const std::string& note : platform::takeStderrNotes()) report += "|" + note;
         if (write(fds[1], report.data(), report.size()) < 0) _exit(99);
         _exit(0);
@@ -433,7 +448,8 @@ TEST_F(Viewer, OutOfRoom) {
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_EQ(report, "1|Writting SMALL ... Done.|Writting BIG ... Out of Room|packview: BIG.ANS is incomplete (Disk full)");
+    EXPECT_EQ(report, "1|" + decompiled({"Writting SMALL ... Done.", "Writting BIG ... Out of Room"}) +
+                          "|packview: BIG.ANS is incomplete (Disk full)");
     EXPECT_EQ(packtest::readFile("BIG.ANS"), std::string(6000, 'x'));
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"BIG.ANS", "OLD.ANS", "SMALL.ANS", "VELDRA.PAC"}));
 }
@@ -452,23 +468,24 @@ TEST_F(Viewer, DecompileFaults) {
         bool fillFirst;  // the disk full before the first entry
         std::map<std::string, std::string> before;
         int code;
-        std::string lastLine;
+        std::vector<std::string> rows;  // below the password's
         std::vector<std::string> files;  // beside the pack
         std::vector<std::string> notes;
     } cases[] = {
-        {"a full disk at the first entry", FullDisk, true, {}, 1, "Writting SMALL ... Out of Room",
+        {"a full disk at the first entry", FullDisk, true, {}, 1, {"Writting SMALL ... Out of Room"},
          {"FILLER", "SMALL.ANS"}, {"packview: SMALL.ANS is incomplete (Disk full)"}},
-        {"a full disk at a later entry", FullDisk, false, {}, 1, "Writting BIG ... Out of Room",
+        {"a full disk at a later entry", FullDisk, false, {}, 1, {"Writting SMALL ... Done.", "Writting BIG ... Out of Room"},
          {"BIG.ANS", "SMALL.ANS"}, {"packview: BIG.ANS is incomplete (Disk full)"}},
         {"a full disk at a file there before", FullDisk, false, {{"BIG.ANS", "old art"}}, 1,
-         "Writting BIG ... Out of Room", {"BIG.ANS", "SMALL.ANS"},
+         {"Writting SMALL ... Done.", "Writting BIG ... Out of Room"}, {"BIG.ANS", "SMALL.ANS"},
          {"packview: BIG.ANS was not written (Disk full); the file there is as it was"}},
-        {"the file-size limit at the first entry", SizeLimit, false, {}, 1, "Writting SMALL ... Out of Room",
+        {"the file-size limit at the first entry", SizeLimit, false, {}, 1, {"Writting SMALL ... Out of Room"},
          {"SMALL.ANS"}, {"packview: SMALL.ANS is incomplete (Disk full)"}},
-        {"the file-size limit at a later entry", SizeLimit, false, {}, 1, "Writting BIG ... Out of Room",
+        {"the file-size limit at a later entry", SizeLimit, false, {}, 1,
+         {"Writting SMALL ... Done.", "Writting BIG ... Out of Room"},
          {"BIG.ANS", "SMALL.ANS"}, {"packview: BIG.ANS is incomplete (Disk full)"}},
         {"a read-only folder", ReadOnly, false, {}, 5,
-         "Writting SMALL ...Runtime error 5 at emitEntry (Permission denied)", {}, {}},
+         {"Writting SMALL ...", "Runtime error 5 at emitEntry (Permission denied)"}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,9 +517,7 @@ TEST_F(Viewer, DecompileFaults) {
             code = m.run([] { return packview::packviewMain({"/decompile"}); });
         }
         EXPECT_EQ(code, c.code);
-        std::string text;
-        for (int row = 1; row <= 25; ++row) text += platform::rowText(m.screen(), row);
-        EXPECT_TRUE(text.ends_with(c.lastLine)) << text;
+        EXPECT_EQ(platform::dumpText(m.screen()), decompiled(c.rows));
         std::vector<std::string> files;
         for (const auto& e : std::filesystem::directory_iterator(".")) {
             if (e.path().filename() != "VELDRA.PAC") files.push_back(e.path().filename());
@@ -510,7 +525,7 @@ TEST_F(Viewer, DecompileFaults) {
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, c.files);
         EXPECT_EQ(platform::takeStderrNotes(), c.notes);
-        if (std::count(c.files.begin(), c.files.end(), "SMALL.ANS") && c.lastLine.find("BIG") != std::string::npos) {
+        if (c.rows[0] == "Writting SMALL ... Done.") {
             EXPECT_EQ(packtest::readFile("SMALL.ANS"), "fits");
         }
         if (c.before.count("BIG.ANS")) {
