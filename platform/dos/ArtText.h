@@ -1,8 +1,8 @@
-// The text of an art file as DOS read it: it ends at the first Ctrl-Z (what follows, a
-// SAUCE trailer say, is not text). Art with no CR in its text was converted to Unix line
-// ends (by a version control system, say): each of its LFs is a line end, where DOS moved
-// a bare LF down without going back to the first column. Every reader of art takes its
-// line ends by this one rule.
+// The text of an art file as DOS read it: it ends at the first Ctrl-Z, and at the SAUCE
+// trailer when no Ctrl-Z stands before it (a record is never text). Art with no CR in its
+// text was converted to Unix line ends (by a version control system, say): each of its
+// LFs is a line end, where DOS moved a bare LF down without going back to the first
+// column. Every reader of art takes its text and line ends by this one rule.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +12,18 @@
 namespace platform {
 
 struct ArtText {
-    uint64_t length = 0;     // bytes before the first Ctrl-Z, or all of them
+    uint64_t length = 0;     // bytes before the first Ctrl-Z or the trailer, or all of them
     bool converted = false;  // no CR among them: each LF is a line end
 };
 
-// The rule on bytes in memory.
+// The rule on a whole file in memory.
 ArtText measureArtText(std::string_view bytes);
 // The rule on the file fd from where it stands; reads it to the text's end and goes back
 // there. False with errno set when it cannot read it or go back.
 bool measureArtText(int fd, ArtText& text);
 // Only whether the file fd, from where it stands, is converted art: the look stops at its
-// first CR or Ctrl-Z, and fd's position is left as it was. False with errno set when it
-// cannot be read.
+// first CR, Ctrl-Z or trailer, and fd's position is left as it was. False with errno set
+// when it cannot be read.
 bool isConvertedArt(int fd, bool& converted);
 
 class AnsiConsole;

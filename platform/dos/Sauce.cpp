@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -62,18 +63,21 @@ std::string Sauce::updated(uint32_t newFileSize, uint16_t newLines) const {
 }
 
 std::optional<Sauce> findSauce(std::string_view tail, uint64_t tailOffset) {
-    if (tail.size() < SauceRecordSize + 1) return std::nullopt;
-    std::string_view record = tail.substr(tail.size() - SauceRecordSize);
+    if (tail.size() < SauceRecordSize) return std::nullopt;
+    const std::size_t recordAt = tail.size() - SauceRecordSize;
+    std::string_view record = tail.substr(recordAt);
     if (record.substr(0, RecordId.size()) != RecordId) return std::nullopt;
 
+    // The record stands on its own, as the readers of the field take it: a comment block
+    // that is not where its count says leaves it without comments, and the Ctrl-Z before
+    // the trailer may be missing.
     std::size_t lines = uint8_t(record[CommentsAt]);
-    std::size_t block = lines == 0 ? 0 : CommentId.size() + lines * CommentLine;
-    std::size_t length = 1 + block + SauceRecordSize;
-    if (length > tail.size()) return std::nullopt;
-    std::size_t start = tail.size() - length;
-    if (tail[start] != CtrlZ) return std::nullopt;
-    std::string_view comments = tail.substr(start + 1, block);
-    if (lines != 0 && comments.substr(0, CommentId.size()) != CommentId) return std::nullopt;
+    std::size_t block = CommentId.size() + lines * CommentLine;
+    if (lines == 0 || block > recordAt || tail.substr(recordAt - block, CommentId.size()) != CommentId)
+        lines = block = 0;
+    std::string_view comments = tail.substr(recordAt - block, block);
+    std::size_t start = recordAt - block;
+    if (start > 0 && tail[start - 1] == CtrlZ) --start;
 
     Sauce s;
     s.title = padded(record.substr(TitleAt, 35));
@@ -112,15 +116,16 @@ bool readAt(int fd, std::string& out, std::size_t n, uint64_t at) {
 
 std::optional<Sauce> readSauce(int fd) {
     struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= off_t(SauceRecordSize)) return std::nullopt;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < off_t(SauceRecordSize)) return std::nullopt;
     uint64_t size = uint64_t(info.st_size);
     // Most art has no record: one small read tells.
     std::string tail;
     if (!readAt(fd, tail, SauceRecordSize, size - SauceRecordSize) || tail.substr(0, RecordId.size()) != RecordId)
         return std::nullopt;
+    // Then enough of the end for the comments it counts and a Ctrl-Z, as far as the file goes.
     std::size_t lines = uint8_t(tail[CommentsAt]);
-    std::size_t length = 1 + (lines == 0 ? 0 : CommentId.size() + lines * CommentLine) + SauceRecordSize;
-    if (length > size || !readAt(fd, tail, length, size - length)) return std::nullopt;
+    uint64_t length = std::min<uint64_t>(size, 1 + (lines == 0 ? 0 : CommentId.size() + lines * CommentLine) + SauceRecordSize);
+    if (!readAt(fd, tail, std::size_t(length), size - length)) return std::nullopt;
     return findSauce(tail, size - length);
 }
 

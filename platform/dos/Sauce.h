@@ -1,6 +1,6 @@
-// The SAUCE trailer that art files carry after their text: a Ctrl-Z, an optional comment
-// block ("COMNT" and 64 bytes a line) and a 128-byte record ("SAUCE00") at the very end.
-// Nothing of it is art: the text ends at the Ctrl-Z.
+// The SAUCE trailer that art files carry after their text: a 128-byte record ("SAUCE00")
+// at the very end, an optional comment block ("COMNT" and 64 bytes a line) before it, and
+// before those, usually, a Ctrl-Z. Nothing of it is art: the text ends where it begins.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +26,8 @@ struct Sauce {
     uint16_t tInfo[4] = {};  // for character art: width, lines, 0, 0
     uint8_t flags = 0;
 
-    // Where the trailer begins (its Ctrl-Z) in the file, and all of its bytes.
+    // Where the trailer begins in the file (its Ctrl-Z, or its comment block or record when
+    // no Ctrl-Z stands before them), and all of its bytes.
     uint64_t offset = 0;
     std::string bytes;
 
@@ -52,9 +53,10 @@ constexpr std::size_t SauceRecordSize = 128;
 constexpr std::size_t SauceLongestTrailer = 1 + 5 + 64 * 255 + SauceRecordSize;
 
 // The trailer at the end of tail, which holds a file's last bytes from tailOffset on (the
-// whole file when tailOffset is 0). A trailer whose parts are not all where the record
-// says (no Ctrl-Z before them, no comment block where it counts comments, a file too short
-// for them) counts as none.
+// whole file when tailOffset is 0). The record is the last 128 bytes when they begin with
+// "SAUCE00"; anything else (another ID, a byte after the record, a file too short for
+// one) is none. Its comments are read only where the block stands where the count says;
+// a Ctrl-Z right before the trailer belongs to it.
 std::optional<Sauce> findSauce(std::string_view tail, uint64_t tailOffset = 0);
 
 // The trailer of the open file fd, read from its end without moving its position. None

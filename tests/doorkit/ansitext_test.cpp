@@ -360,14 +360,20 @@ TEST(DisplayFile, BothScreens) {
 }
 
 TEST(DisplayFile, ConvertedArtAndItsTrailerOnTheLocalScreen) {
-    HeadlessMachine m;
     Fields f;
     f.title = "SHOULD NOT SHOW";
-    chunksOf(m, esc("1;33m") + "top\n  next\n" + saucefixture::trailer(f), EmulationMode::Ansi, EmulationMode::Ansi);
-    const platform::Screen& s = m.screen();
-    EXPECT_EQ(platform::dumpText(s), "top\n  next\n" + std::string(23, '\n'));
-    EXPECT_EQ(s.cursorX(), 1);
-    EXPECT_EQ(s.cursorY(), 3);
+    // The record with its Ctrl-Z, and without one as some drawing programs leave it.
+    for (const std::string& trailer : {saucefixture::trailer(f), saucefixture::trailer(f).substr(1)}) {
+        SCOPED_TRACE(trailer.size());
+        HeadlessMachine m;
+        std::string sent;
+        chunksOf(m, esc("1;33m") + "top\n  next\n" + trailer, EmulationMode::Ansi, EmulationMode::Ansi, &sent);
+        const platform::Screen& s = m.screen();
+        EXPECT_EQ(platform::dumpText(s), "top\n  next\n" + std::string(23, '\n'));
+        EXPECT_EQ(s.cursorX(), 1);
+        EXPECT_EQ(s.cursorY(), 3);
+        EXPECT_EQ(sent, esc("1;33m") + "top\r\n  next\r\n");
+    }
 }
 
 TEST(DisplayFile, ArtDrawnWithIceColoursShowsSoLocallyOnly) {

@@ -4,7 +4,7 @@ after the first Ctrl-Z is shown, the art stays on the screen after the command e
 taller than the screen leaves every row in the scrollback, in order (piped, on a dumb
 terminal and on a short one too), files with Unix line ends show as lines, art drawn with
 iCE colours shows bright backgrounds where it has the blink bit and nothing blinks, and
---info prints a file's SAUCE record."""
+--info prints a file's SAUCE record, also one with no Ctrl-Z before it, which is never shown."""
 import os
 import shutil
 import subprocess
@@ -75,6 +75,31 @@ def check_info(work):
                  "comment: first", "comment: second", "no SAUCE record"]:
         check(want in lines, "--info gives %r: %r" % (want, lines))
     check(got.returncode == 0, "--info exits 0 with and without a record")
+    # A record with no Ctrl-Z before it, and one counting a comment block that is not there.
+    menu = os.path.join(work, "MENU.ANS")
+    with open(menu, "wb") as f:
+        f.write(b"\x1b[1;36mMENU\r\n" + sauce(b"Board menu", b"Ann Artist", b"Veldra")[1:])
+    uncounted = os.path.join(work, "UNCOUNTED.ANS")
+    with open(uncounted, "wb") as f:
+        record = bytearray(sauce(b"Counted", b"Ann Artist", b"Veldra")[1:])
+        record[104] = 2
+        f.write(b"art\r\n\x1a" + bytes(record))
+    got = subprocess.run([ANSTYPE, "--info", menu, uncounted], capture_output=True, text=True)
+    lines = got.stdout.splitlines()
+    for want in ["title: Board menu", "title: Counted"]:
+        check(want in lines, "--info reads a record with no Ctrl-Z or comments before it: %r" % lines)
+    check(not any(l.startswith("comment:") for l in lines), "no comments where there is no block: %r" % lines)
+    screen = run_in_pane(menu)
+    check("MENU" in screen and "SAUCE" not in screen and "Board" not in screen,
+          "a record with no Ctrl-Z before it is not shown: %r" % screen.splitlines()[:3])
+    # Real art of that kind: its comment block and record follow the text directly.
+    real = os.path.join(SHARED_ART, "alpha-king-moebius-masked.ans")
+    if os.path.exists(real):
+        screen = run_in_pane(real)
+        check("COMNT" not in screen and "SAUCE00" not in screen and "DONE-0" in screen,
+              "alpha-king-moebius-masked.ans shows no trailer: %r" % screen.splitlines()[-4:])
+        got = subprocess.run([ANSTYPE, "--info", real], capture_output=True, text=True)
+        check("author: alpha king" in got.stdout.splitlines(), "--info reads its record: %r" % got.stdout)
     missing = subprocess.run([ANSTYPE, "--info", os.path.join(work, "NONE.ANS")], capture_output=True, text=True)
     check(missing.returncode == 1 and "NONE.ANS" in missing.stderr, "--info on a missing file: %r" % missing.stderr)
 

@@ -2,12 +2,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AnsiConsole.h"
 #include "ArtText.h"
+#include "SauceFixture.h"
 #include "ScratchDir.h"
+#include "Screen.h"
 
 using namespace platform;
 
-TEST(ArtText, TextEndsAtTheFirstCtrlZAndHasUnixLineEndsWithoutACr) {
+// A record with a CR in its title and comments, and none before it.
+std::string bareTrailer(std::vector<std::string> comments = {}) {
+    saucefixture::Fields f;
+    f.title = "two\r\nlines";
+    f.comments = std::move(comments);
+    return saucefixture::trailer(f).substr(1);
+}
+
+TEST(ArtText, TextEndsAtTheFirstCtrlZOrTheTrailerAndHasUnixLineEndsWithoutACr) {
     const std::string big(70000, 'x');  // past one read of the file
     struct Case {
         const char* name;
@@ -24,6 +35,11 @@ TEST(ArtText, TextEndsAtTheFirstCtrlZAndHasUnixLineEndsWithoutACr) {
         {"empty", "", 0, true},
         {"a CR far into the file", big + "\r\n", 70002, false},
         {"a Ctrl-Z far into the file", big + "\n\x1a\r\n", 70001, true},
+        {"a record with no Ctrl-Z before it", "a\nb\n" + bareTrailer(), 4, true},
+        {"its comments with no Ctrl-Z before them", "a\r\nb" + bareTrailer({"one\r"}), 4, false},
+        {"a record after a long text", big + "\n" + bareTrailer(), 70001, true},
+        {"a Ctrl-Z before the record", "a\n\x1a" + bareTrailer(), 2, true},
+        {"only a record", bareTrailer(), 0, true},
     };
     ScratchDir dir;
     for (const Case& c : cases) {
@@ -66,4 +82,19 @@ TEST(ArtText, AFileThatCannotBeReadSaysSo) {
     EXPECT_EQ(errno, ESPIPE);
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+// Typed through the console, art ends where its record begins: no byte of it shows.
+TEST(ArtText, TypingStopsAtTheRecord) {
+    ScratchDir dir;
+    ScratchDir::write("JAH.ANS", "\x1b[1;33mMENU\r\n" + bareTrailer({"a note"}));
+    int fd = ::open("JAH.ANS", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Screen screen;
+    AnsiConsole console(screen);
+    EXPECT_TRUE(typeArtFile(fd, console));
+    ::close(fd);
+    EXPECT_EQ(screen.dumpText().substr(0, 6), "MENU\n\n");
+    EXPECT_EQ(screen.dumpText().find_first_not_of('\n', 5), std::string::npos) << screen.dumpText();
+    EXPECT_EQ(screen.cursorY(), 2);
 }

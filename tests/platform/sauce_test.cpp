@@ -45,40 +45,53 @@ TEST(Sauce, ReadsEveryFieldOfTheRecordAndItsComments) {
     EXPECT_EQ(s->bytes, file.substr(8));
 }
 
-TEST(Sauce, ADamagedOrMisplacedTrailerCountsAsNone) {
+// The record is the file's last 128 bytes when they begin with "SAUCE00", whatever stands
+// before it; its comments only where the count puts their block; a Ctrl-Z right before
+// the trailer is part of it.
+TEST(Sauce, TheRecordEndsTheFileWithOrWithoutACtrlZOrItsComments) {
     Fields two;
     two.comments = {"a", "b"};
-    std::string good = trailer(two);
-    std::string noComments = trailer(Fields{});
+    const std::string good = trailer(two);
+    const std::string noComments = trailer(Fields{});
+    const std::string record = noComments.substr(1);
     std::string countsTwoHasOne = good;
     countsTwoHasOne.erase(6, 64);  // a comment line short: the block starts a line late
-    std::string blockMissing = noComments;
-    blockMissing[blockMissing.size() - 128 + 104] = 1;
-    std::string version = noComments;
-    version[1 + 6] = '1';
+    std::string countsOne = record;
+    countsOne[104] = 1;
+    std::string version = record;
+    version[6] = '1';
     struct Case {
         const char* name;
         std::string file;
-        bool found;
+        std::string trailer;  // what it finds; "" for none
+        std::size_t comments;
     };
     const Case cases[] = {
-        {"with comments", "art" + good, true},
-        {"without comments", "art" + noComments, true},
-        {"the trailer alone", noComments, true},
-        {"no Ctrl-Z before the record", "art" + noComments.substr(1), false},
-        {"no Ctrl-Z before the comments", "art" + good.substr(1), false},
-        {"a comment line missing", "art" + countsTwoHasOne, false},
-        {"counts a block that is not there", "art\x1a" + std::string(69, 'x') + blockMissing.substr(1), false},
-        {"counts more comments than the file holds", blockMissing.substr(1), false},
-        {"another version", "art" + version, false},
-        {"a byte after the record", "art" + noComments + "\n", false},
-        {"a record cut short", "art" + noComments.substr(0, 100), false},
-        {"no record", "art\r\n\x1a", false},
-        {"empty", "", false},
+        {"with comments", "art" + good, good, 2},
+        {"without comments", "art" + noComments, noComments, 0},
+        {"the trailer alone", noComments, noComments, 0},
+        {"the record alone", record, record, 0},
+        {"no Ctrl-Z before the record", "art" + record, record, 0},
+        {"no Ctrl-Z before the comments", "art" + good.substr(1), good.substr(1), 2},
+        {"a comment line missing: the record without comments", "art" + countsTwoHasOne, countsTwoHasOne.substr(countsTwoHasOne.size() - 128), 0},
+        {"counts a block that is not there", "art\x1a" + std::string(69, 'x') + countsOne, countsOne, 0},
+        {"counts a block that is not there, Ctrl-Z before the record", "art\x1a" + countsOne, "\x1a" + countsOne, 0},
+        {"counts more comments than the file holds", countsOne, countsOne, 0},
+        {"another version", "art" + version, "", 0},
+        {"a byte after the record", "art" + noComments + "\n", "", 0},
+        {"a record cut short", "art" + noComments.substr(0, 100), "", 0},
+        {"no record", "art\r\n\x1a", "", 0},
+        {"empty", "", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(findSauce(c.file).has_value(), c.found);
+        auto s = findSauce(c.file, 10);
+        ASSERT_EQ(s.has_value(), !c.trailer.empty());
+        if (!s) continue;
+        EXPECT_EQ(s->bytes, c.trailer);
+        EXPECT_EQ(s->offset, 10 + c.file.size() - c.trailer.size());
+        EXPECT_EQ(s->comments.size(), c.comments);
+        EXPECT_EQ(s->title, "Title");
     }
 }
 
@@ -171,7 +184,11 @@ TEST(Sauce, RealArt) {
     ASSERT_TRUE(numpad);
     EXPECT_TRUE(numpad->iceColours());
     EXPECT_EQ(numpad->tInfo[1], 24);
-    // Its comment block follows the text with no Ctrl-Z between: not a whole trailer.
-    EXPECT_FALSE(read("alpha-king-moebius-masked.ans"));
+    // Its comment block follows the text with no Ctrl-Z between.
+    auto masked = read("alpha-king-moebius-masked.ans");
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->author, "alpha king");
+    EXPECT_EQ(masked->comments.size(), 1u);
+    EXPECT_EQ(masked->offset, 3944u);  // the text before it
     EXPECT_FALSE(read("LO-LES4.ANS"));
 }
