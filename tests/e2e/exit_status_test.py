@@ -49,9 +49,11 @@ def nothing(d):
 CASES = [
     ("zaptail trims", "zaptail", ["KOOL.ANS"], write("KOOL.ANS"), b"", 0, False, None),
     ("zaptail without a name", "zaptail", [], nothing, b"", 2, False, None),
-    ("zaptail on a missing file", "zaptail", ["NOSUCH.ANS"], nothing, b"", 1, False, None),
+    ("zaptail on a missing file", "zaptail", ["NOSUCH.ANS"], nothing, b"", 1, False,
+     "zaptail: NOSUCH.ANS: No such file or directory"),
+    ("zaptail on a folder", "zaptail", ["ART"], folder("ART"), b"", 1, False, "zaptail: ART: is a folder, not a file"),
     ("zaptail refuses over a backup", "zaptail", ["KOOL.ANS"],
-     both(write("KOOL.ANS"), write("BACKUP.ANS")), b"", 1, False, None),
+     both(write("KOOL.ANS"), write("BACKUP.ANS")), b"", 1, False, "zaptail: BACKUP.ANS: File exists"),
 
     ("anstype shows", "anstype", ["KOOL.ANS"], write("KOOL.ANS"), b"", 0, False, None),
     ("anstype on a missing file", "anstype", ["NOSUCH.ANS"], nothing, b"", 1, True,

@@ -47,6 +47,8 @@ def lines(data):
     """Lines as the trimmer reads them, each with whether it has a line end: the first
     Ctrl-Z ends the file; a CR ends a line, an LF right after it belongs to it; with no CR
     at all (converted art) each LF ends a line."""
+    t = trailer(data)
+    data = data[:len(data) - len(t)] if t else data
     data = data.split(b"\x1a")[0]
     end = b"\n" if b"\r" not in data else b"\r"
     out, i = [], 0
@@ -67,25 +69,40 @@ def shows(line):
 
 
 def trailer(data):
-    """A valid SAUCE trailer at the end, or None."""
-    if len(data) < 129 or data[-128:-121] != b"SAUCE00":
+    """The SAUCE trailer at the end, or None: the last 128 bytes when they begin with
+    SAUCE00, the comment block before them where the count puts it, and a Ctrl-Z before
+    those where there is one."""
+    if len(data) < 128 or data[-128:-121] != b"SAUCE00":
         return None
     count = data[-128 + 104]
-    size = 1 + (5 + 64 * count if count else 0) + 128
-    t = data[-size:] if size <= len(data) else b""
-    if t[:1] != b"\x1a" or (count and t[1:6] != b"COMNT"):
-        return None
-    return t
+    block = 5 + 64 * count if count else 0
+    if block and (block + 128 > len(data) or data[-128 - block:-128 - block + 5] != b"COMNT"):
+        block = 0
+    start = len(data) - 128 - block
+    if start > 0 and data[start - 1:start] == b"\x1a":
+        start -= 1
+    return data[start:]
 
 
 def expected(data):
     """The result and the count: the first KeepCount lines, never fewer than reach the last
-    line that shows something (the file's last one only with a line end), the reset line,
-    and the trailer with its text size, and line count where it counted the file's lines."""
+    line that shows something (the file's last one too), never an earlier run's reset line,
+    never so many empty lines after the last that shows that a second run would cut one;
+    the reset line, and the trailer with its text size, and line count where it counted
+    the file's lines."""
     all_lines = lines(data)
-    empty = sum(1 for l, _ in all_lines[:-1] if l.strip(b" \t") == b"")
-    showing = [i + 1 for i, (l, ended) in enumerate(all_lines) if ended and shows(l)]
-    keep = max(len(all_lines) - empty, showing[-1] if showing else 0)
+    is_empty = [l.strip(b" \t") == b"" for l, _ in all_lines]
+    empty = sum(is_empty[:-1])
+    showing = [i + 1 for i, (l, _) in enumerate(all_lines) if shows(l)]
+    last = showing[-1] if showing else 0
+    art = len(all_lines) - (1 if all_lines and all_lines[-1] == (RESET[:-2], True) else 0)
+    keep = min(max(len(all_lines) - empty, last), art)
+    if keep > last:
+        before = sum(is_empty[:last])
+        after = [i + 1 for i in range(last, len(all_lines)) if is_empty[i]]
+        limit = last if before >= 2 else (after[0] - 1 if after else keep) if before == 1 else \
+            (after[1] - 1 if len(after) > 1 else keep)
+        keep = max(last, min(keep, limit))
     text = b"".join(l + b"\r\n" for l, _ in all_lines[:keep]) + RESET
     t = trailer(data)
     if t is None:
@@ -134,7 +151,7 @@ def main():
         # Counts that reach into the art, SAUCE trailers (bs-alove's line count follows the
         # file's), converted art.
         for name, rows in (("LO-LES4.ANS", 25), ("cl!-al05.ans", 25), ("fil-ping.ans", 24), ("SVX-GAME.VII.ans", 24),
-                           ("bs-alove.ans", 25), ("cbn-ansilove.ans", 25)):
+                           ("bs-alove.ans", 25), ("cbn-ansilove.ans", 25), ("alpha-king-moebius-masked.ans", 25)):
             if os.path.exists(os.path.join(ART, name)):
                 trim_real_art(work, name, rows)
 
@@ -213,8 +230,9 @@ def full_disk(work):
     shown = finish(pane)
     check("Disk full in module ZAPTAIL at first copy" in shown and "DONE-1" in shown,
           "a full disk shows Disk full: %r" % shown[-200:])
-    check(files(folder).get(name) == original and "BACKUP.ANS" not in files(folder),
-          "the file survives a full disk: %s" % sorted(os.listdir(folder)))
+    check("zaptail: TEMPFILE.DAT: No space left on device; %s is as it was" % name in shown.replace("\n", ""),
+          "stderr names what failed and where the file is: %r" % shown[-300:])
+    check(files(folder) == {name: original}, "the file stays as it was, nothing else: %s" % sorted(os.listdir(folder)))
     print("full disk on a tmpfs: checked")
 
 

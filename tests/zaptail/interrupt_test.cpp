@@ -1,5 +1,5 @@
-// The trimmer stopped by a signal, run as a program: it removes its own TEMPFILE.DAT only
-// while the file as it was is whole, and says where that file is.
+// The trimmer stopped by a signal, run as a program: it puts the file as it was back under
+// its name, removes its own TEMPFILE.DAT only while that file is whole, and says where it is.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -92,8 +92,8 @@ TEST(ZaptailInterrupted, RemovesOnlyItsOwnWorkFileWhileTheFileIsWhole) {
         {"in the first pause, a TEMPFILE.DAT of the user's made meanwhile", SIGINT, catchesSignals,
          [] { ScratchDir::write("TEMPFILE.DAT", "mine"); }, "zaptail: interrupted; KOOL.ANS is as it was\n", Kool, "",
          "mine"},
-        {"in the second pause: the result goes, the backup holds the file", SIGTERM, inSecondPause, [] {},
-         "zaptail: interrupted; KOOL.ANS as it was is in BACKUP.ANS\n", OnceCut, Kool, ""},
+        {"in the second pause: the file goes back under its name, the rest goes", SIGTERM, inSecondPause, [] {},
+         "zaptail: interrupted; KOOL.ANS is as it was\n", Kool, "", ""},
         {"in the second pause with the backup changed: TEMPFILE.DAT stays", SIGHUP, inSecondPause,
          [] { std::ofstream("BACKUP.ANS", std::ios::app) << "changed"; },
          "zaptail: interrupted; KOOL.ANS as it was is neither under its name nor in BACKUP.ANS, so TEMPFILE.DAT is kept\n",

@@ -1,7 +1,8 @@
 // libFuzzer target for the trimmer: any bytes as the art file, one whole run headless.
 // Whatever the bytes, the file as it was is the backup, the result is a run of the file's
-// first lines with CR LF, the reset line and the file's SAUCE trailer, and no line with a
-// byte that no escape sequence can hold (0x80 and up: it shows) is cut.
+// first lines with CR LF, the reset line and the file's SAUCE trailer, no line with a
+// byte that no escape sequence can hold (0x80 and up: it shows) is cut, and a second run
+// on the result changes nothing.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ArtText.h"
 #include "HeadlessMachine.h"
 #include "Sauce.h"
 #include "Zaptail.h"
@@ -27,11 +29,13 @@ struct Line {
     bool ended;
 };
 
-// The lines of a text by the reading rule: the first Ctrl-Z ends it; a CR ends a line and
-// takes an LF right after it; with no CR at all each LF ends a line.
-std::vector<Line> linesOf(std::string_view data) {
-    data = data.substr(0, data.find('\x1a'));
-    const char end = data.find('\r') == std::string_view::npos ? '\n' : '\r';
+// The lines of a file by the reading rule: its text (up to the first Ctrl-Z or the
+// trailer); a CR ends a line and takes an LF right after it; with no CR at all each LF
+// ends a line.
+std::vector<Line> linesOf(std::string_view file) {
+    const platform::ArtText text = platform::measureArtText(file);
+    std::string_view data = file.substr(0, text.length);
+    const char end = text.converted ? '\n' : '\r';
     std::vector<Line> out;
     for (size_t at = 0; at < data.size();) {
         size_t e = data.find(end, at);
@@ -69,12 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::ofstream("KOOL.ANS", std::ios::binary) << input;
 
-    platform::HeadlessMachine m;
-    m.inputIsRedirected = true;
-    check(m.run([] { return zaptail::zaptailMain({"KOOL.ANS"}); }) == 0);
+    auto run = [] {
+        platform::HeadlessMachine m;
+        m.inputIsRedirected = true;
+        check(m.run([] { return zaptail::zaptailMain({"KOOL.ANS"}); }) == 0);
+    };
+    run();
     check(readAll("BACKUP.ANS") == input && !std::filesystem::exists("TEMPFILE.DAT"));
 
-    std::string result = readAll("KOOL.ANS");
+    const std::string once = readAll("KOOL.ANS");
+    std::filesystem::remove("BACKUP.ANS");
+    run();
+    check(readAll("KOOL.ANS") == once);
+
+    std::string result = once;
     if (auto sauce = platform::findSauce(input)) {
         // The same trailer at the end, no longer than it was.
         std::string_view tail = std::string_view(result).substr(result.size() - std::min(result.size(), sauce->bytes.size()));
@@ -87,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(result.size() >= RT.size() && result.compare(result.size() - RT.size(), RT.size(), RT) == 0);
     result.resize(result.size() - RT.size());
 
-    // A run of the first lines, and none that shows is left out.
-    const std::vector<Line> lines = linesOf(input);
+    // A run of the first lines, and none that shows is left out; a reset line that ends
+    // the text is an earlier run's, never copied.
+    std::vector<Line> lines = linesOf(input);
+    if (!lines.empty() && lines.back().ended && lines.back().bytes == "\x1b[0m\x1b[255D") lines.pop_back();
     size_t at = 0, kept = 0;
     for (; kept < lines.size() && at < result.size(); ++kept) {
         const std::string_view l = lines[kept].bytes;
@@ -97,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(at == result.size());
     for (size_t i = kept; i < lines.size(); ++i)
-        if (lines[i].ended)
-            for (unsigned char c : lines[i].bytes) check(c < 0x80);
+        for (unsigned char c : lines[i].bytes) check(c < 0x80);
     return 0;
 }

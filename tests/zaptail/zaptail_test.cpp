@@ -7,13 +7,17 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ArtText.h"
 #include "ErrorReport.h"
+#include "FileChores.h"
 #include "FileSizeLimit.h"
 #include "HeadlessMachine.h"
+#include "KitPaths.h"
 #include "RowText.h"
 #include "SauceFixture.h"
 #include "ScratchDir.h"
@@ -46,6 +50,11 @@ std::string sauce(size_t size, uint16_t lines, std::vector<std::string> comments
     f.lines = lines;
     f.comments = std::move(comments);
     return saucefixture::trailer(f);
+}
+// The same record alone, as some drawing programs leave it: no Ctrl-Z, no comment block.
+std::string bareRecord(size_t size, uint16_t lines, std::vector<std::string> comments = {}) {
+    const size_t block = comments.empty() ? 0 : 5 + 64 * comments.size();
+    return sauce(size, lines, std::move(comments)).substr(1 + block);
 }
 
 struct Outcome {
@@ -96,15 +105,20 @@ TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
         std::string after;
     } cases[] = {
         {"art, empty lines, line end", art(20) + empty(5), trimmed},
-        {"art, empty lines, last art line without line end", art(20) + empty(5) + "LAST", trimmed},
+        {"art, empty lines, last art line without line end: it stays", art(20) + empty(5) + "LAST",
+         art(20) + empty(5) + "LAST\r\n" + RT},
         {"art and two empty lines", art(20) + empty(2), trimmed},
         {"an empty line inside the art costs one more", art(9) + empty(1) + art(10, 11) + empty(3), art(9) + empty(1) + art(10, 11) + RT},
         {"a result run again is unchanged", trimmed, trimmed},
         {"a count that reaches into the art stops after its last line",
          art(5) + empty(5) + art(10, 6) + empty(2), art(5) + empty(5) + art(10, 6) + RT},
         {"a last art line with its line end stays", art(3) + empty(1) + art(1, 4), art(3) + empty(1) + art(1, 4) + RT},
-        {"a last art line without one goes", art(3) + empty(1) + "LAST", art(3) + empty(1) + RT},
-        {"colours and blanks show nothing", art(2) + empty(4) + "\x1b[40m \t\x1b[0m\r\n" + empty(1), art(2) + empty(2) + RT},
+        {"a last art line without one stays and gets one", art(3) + empty(1) + "LAST", art(3) + empty(1) + "LAST\r\n" + RT},
+        {"a last line of colours only without a line end goes", art(3) + empty(2) + "\x1b[0m", art(3) + empty(1) + RT},
+        {"a result's reset line is no art", art(3) + RT, art(3) + RT},
+        {"a result's reset line after empty lines", art(3) + empty(3) + RT, art(3) + empty(1) + RT},
+        // KeepCount would keep two empty lines here, and a second run would cut one.
+        {"colours and blanks show nothing", art(2) + empty(4) + "\x1b[40m \t\x1b[0m\r\n" + empty(1), art(2) + empty(1) + RT},
         {"a letter among escapes shows", art(2) + empty(4) + "\x1b[40m \x1b[5Cx\x1b[0m\r\n" + empty(1),
          art(2) + empty(4) + "\x1b[40m \x1b[5Cx\x1b[0m\r\n" + RT},
         {"an ESC without [ shows what follows", art(2) + empty(4) + "\x1b" "A\r\n" + empty(1), art(2) + empty(4) + "\x1b" "A\r\n" + RT},
@@ -121,7 +135,14 @@ TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
         {"converted art with a trailer", unix(art(20) + empty(5)) + sauce(0, 25), trimmed + sauce(trimmed.size(), 22)},
         {"what lies between the first Ctrl-Z and the trailer goes", art(20) + empty(5) + "\x1anotes" + sauce(0, 25),
          trimmed + sauce(trimmed.size(), 22)},
-        {"a damaged trailer counts as none", art(3) + empty(2) + sauce(0, 5, notes).erase(1, 5), art(3) + empty(1) + RT},
+        {"a record of another version counts as none", art(3) + empty(2) + "\x1a" + bareRecord(0, 5).replace(5, 2, "01"),
+         art(3) + empty(1) + RT},
+        {"a record with no Ctrl-Z before it", art(20) + empty(5) + bareRecord(0, 25), trimmed + bareRecord(trimmed.size(), 22)},
+        {"converted art with such a record", unix(art(20) + empty(5)) + bareRecord(0, 25), trimmed + bareRecord(trimmed.size(), 22)},
+        {"comments with no Ctrl-Z before them", art(20) + empty(5) + sauce(0, 25, notes).substr(1),
+         trimmed + sauce(trimmed.size(), 22, notes).substr(1)},
+        {"a count of comments with no block keeps the record alone", art(3) + empty(2) + sauce(0, 5, notes).erase(1, 5),
+         art(3) + empty(1) + RT + bareRecord(art(3).size() + 2 + RT.size(), 5, notes)},
         {"a CR alone ends a line and gets its LF", "A\rB\r\n\r\n\r\n", "A\r\nB\r\n\r\n" + RT},
         {"an LF alone is part of the line", "A\nB\r\n\r\n\r\n", "A\nB\r\n\r\n" + RT},
         {"nothing after Ctrl-Z is in any pass", art(3) + empty(2) + "\x1aSAUCE00 notes\r\n\r\n\r\n\r\n", art(3) + empty(1) + RT},
@@ -145,6 +166,33 @@ TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
         EXPECT_EQ(f.size(), 2u) << ScratchDir::list();  // no TEMPFILE.DAT left
         EXPECT_EQ(f["KOOL.ANS"], c.after) << "result of " << f["KOOL.ANS"].size() << " bytes";
         EXPECT_EQ(f["BACKUP.ANS"], c.before);
+
+        // A second run on the result changes nothing, byte for byte.
+        std::filesystem::remove("BACKUP.ANS");
+        EXPECT_EQ(trim({"KOOL.ANS"}).code, 0);
+        EXPECT_EQ(ScratchDir::read("KOOL.ANS"), c.after) << "after a second run";
+    }
+}
+
+// The count shown is the number of empty lines before the file's last line, whatever
+// the run keeps.
+TEST(Zaptail, TheCountShownIsTheEmptyLinesBeforeTheLastLine) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* count;
+    } cases[] = {
+        {"an empty line inside the art and three at the end", art(2) + empty(1) + art(2, 3) + empty(3), "\n 3\n"},
+        {"a result run again", art(3) + empty(1) + RT, "\n 1\n"},
+        {"a result without an empty line", art(3) + RT, "\n 0\n"},
+        {"a last line that stays", art(2) + empty(3) + "LAST", "\n 3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ScratchDir::write("KOOL.ANS", c.file);
+        Outcome r = trim({"KOOL.ANS"});
+        EXPECT_NE(r.screen.find(std::string("Editing ANSi") + c.count + "Now look"), std::string::npos) << r.screen;
     }
 }
 
@@ -232,8 +280,8 @@ TEST(Zaptail, TheFileKeepsItsNameAsItIsOnDisk) {
         << r.screen;
 }
 
-// Each way a run could lose the file: what stops it, and the files it leaves. At every
-// moment the file as it was is under its own name or in BACKUP.ANS.
+// Each way a run could lose the file: what stops it, the report on the screen and the
+// line on stderr, and every file left as it was.
 TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
     const std::string kool = art(3) + empty(3);
     struct Case {
@@ -241,44 +289,45 @@ TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
         Files before;
         std::vector<std::string> args;
         const char* report;  // the fatal report's line
-        Files after;         // empty: as before
+        const char* said;    // on stderr
     } cases[] = {
         {"a backup already there", {{"KOOL.ANS", kool}, {"BACKUP.ANS", "older"}}, {"KOOL.ANS"},
          "BACKUP.ANS is in the way: move it away, then run ZAPTAIL again.\n"
-         "File already exists in module ZAPTAIL at backup", {}},
+         "File already exists in module ZAPTAIL at backup", "BACKUP.ANS: File exists"},
         {"a user's TEMPFILE.DAT", {{"KOOL.ANS", kool}, {"TEMPFILE.DAT", "mine"}}, {"KOOL.ANS"},
          "TEMPFILE.DAT is in the way: move it away, then run ZAPTAIL again.\n"
-         "File already exists in module ZAPTAIL at counting pass", {}},
+         "File already exists in module ZAPTAIL at counting pass", "TEMPFILE.DAT: File exists"},
         {"a user's tempfile.dat", {{"KOOL.ANS", kool}, {"tempfile.dat", "mine"}}, {"KOOL.ANS"},
          "tempfile.dat is in the way: move it away, then run ZAPTAIL again.\n"
-         "File already exists in module ZAPTAIL at counting pass", {}},
+         "File already exists in module ZAPTAIL at counting pass", "tempfile.dat: File exists"},
         {"a TEMPFILE.DAT that is a directory", {{"KOOL.ANS", kool}, {"TEMPFILE.DAT", "<dir>"}}, {"KOOL.ANS"},
-         "File already exists in module ZAPTAIL at counting pass", {}},
+         "File already exists in module ZAPTAIL at counting pass", "TEMPFILE.DAT: is a folder, not a file"},
         {"a backup in other letters", {{"KOOL.ANS", kool}, {"backup.ans", "older"}}, {"KOOL.ANS"},
-         "File already exists in module ZAPTAIL at backup", {}},
+         "File already exists in module ZAPTAIL at backup", "backup.ans: File exists"},
         {"a backup that is a directory", {{"KOOL.ANS", kool}, {"BACKUP.ANS", "<dir>"}}, {"KOOL.ANS"},
-         "File already exists in module ZAPTAIL at backup", {}},
+         "File already exists in module ZAPTAIL at backup", "BACKUP.ANS: is a folder, not a file"},
         {"the backup itself", {{"BACKUP.ANS", kool}}, {"backup.ans"},
-         "File already exists in module ZAPTAIL at backup", {}},
+         "File already exists in module ZAPTAIL at backup", "BACKUP.ANS: File exists"},
         {"the working file itself", {{"TEMPFILE.DAT", kool}}, {"TEMPFILE.DAT"},
-         "Bad file name in module ZAPTAIL at counting pass", {}},
+         "Bad file name in module ZAPTAIL at counting pass", "TEMPFILE.DAT: is the name of the working file"},
         {"the working file in other letters", {{"tempfile.dat", kool}}, {"TempFile.Dat"},
-         "Bad file name in module ZAPTAIL at counting pass", {}},
+         "Bad file name in module ZAPTAIL at counting pass", "tempfile.dat: is the name of the working file"},
         {"the working file under another name", {{"KOOL.ANS", kool}, {"TEMPFILE.DAT", "<hard KOOL.ANS>"}}, {"KOOL.ANS"},
-         "Bad file name in module ZAPTAIL at counting pass", {}},
+         "Bad file name in module ZAPTAIL at counting pass", "KOOL.ANS: is the same file as TEMPFILE.DAT"},
         {"another file of the same name in other letters", {{"kool.ans", kool}, {"KOOL.ANS", "other"}}, {"kool.ans"},
-         "Bad file name in module ZAPTAIL at counting pass", {}},
+         "Bad file name in module ZAPTAIL at counting pass", "kool.ans: another file has this name in other letters"},
         {"a name in another directory", {{"ART", "<dir>"}, {"ART/KOOL.ANS", kool}}, {"ART/KOOL.ANS"},
-         "Bad file name in module ZAPTAIL at counting pass", {}},
+         "Bad file name in module ZAPTAIL at counting pass", "ART/KOOL.ANS: not the name of a file in this folder"},
         {"a directory", {{"KOOL.ANS", "<dir>"}}, {"KOOL.ANS"},
-         "Path/File access error in module ZAPTAIL at counting pass", {}},
+         "Path/File access error in module ZAPTAIL at counting pass", "KOOL.ANS: is a folder, not a file"},
         {"a FIFO", {{"KOOL.ANS", "<fifo>"}}, {"KOOL.ANS"},
-         "Permission denied in module ZAPTAIL at counting pass", {}},
+         "Permission denied in module ZAPTAIL at counting pass", "KOOL.ANS: is a FIFO, not a file"},
         {"a symbolic link", {{"REAL.ANS", kool}, {"KOOL.ANS", "<link REAL.ANS>"}}, {"KOOL.ANS"},
-         "Path/File access error in module ZAPTAIL at counting pass", {}},
+         "Path/File access error in module ZAPTAIL at counting pass", "KOOL.ANS: is a symbolic link, not a file"},
         {"a working file that links elsewhere", {{"KOOL.ANS", kool}, {"OTHER", "mine"}, {"TEMPFILE.DAT", "<link OTHER>"}},
-         {"KOOL.ANS"}, "File already exists in module ZAPTAIL at counting pass", {}},
-        {"a missing file", {}, {"KOOL.ANS"}, "File not found in module ZAPTAIL at counting pass", {}},
+         {"KOOL.ANS"}, "File already exists in module ZAPTAIL at counting pass", "TEMPFILE.DAT: is a symbolic link, not a file"},
+        {"a missing file", {}, {"KOOL.ANS"}, "File not found in module ZAPTAIL at counting pass",
+         "KOOL.ANS: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +348,8 @@ TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
         Outcome r = trim(c.args);
         EXPECT_EQ(r.code, platform::FatalExitStatus);
         EXPECT_NE(r.screen.find(std::string("\n") + c.report + "\n"), std::string::npos) << r.screen;
-        EXPECT_EQ(files(), c.after.empty() ? before : c.after);
+        EXPECT_EQ(zaptail::lastWord(), std::string("zaptail: ") + c.said + "\n");
+        EXPECT_EQ(files(), before);
         if (c.before.count("ART")) {
             EXPECT_EQ(ScratchDir::read("ART/KOOL.ANS"), kool);
         }
@@ -307,19 +357,19 @@ TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
 }
 
 // A file size limit stands in for a full disk: the run stops with "Disk full" at the
-// write that failed, and the file as it was survives.
-TEST(Zaptail, AFullDiskStopsTheRunAndTheFileSurvives) {
+// write that failed, the file as it was is under its own name, nothing else is left, and
+// stderr says what failed and where the file is.
+TEST(Zaptail, AFullDiskStopsTheRunAndTheFileStaysAsItWas) {
     const std::string kool = art(30) + empty(2);
     const size_t onceCut = art(30).size() + 2;  // the first copy: all lines but the last
     struct Case {
         const char* name;
         rlim_t limit;
         const char* report;
-        bool backupMade;
     } cases[] = {
-        {"at the first write", 0, "Disk full in module ZAPTAIL at first copy", false},
-        {"in the first copy", 100, "Disk full in module ZAPTAIL at first copy", false},
-        {"in the reset line of the final copy", onceCut + 5, "Disk full in module ZAPTAIL at final copy", true},
+        {"at the first write", 0, "Disk full in module ZAPTAIL at first copy"},
+        {"in the first copy", 100, "Disk full in module ZAPTAIL at first copy"},
+        {"in the reset line of the final copy, the backup made", onceCut + 5, "Disk full in module ZAPTAIL at final copy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,16 +382,71 @@ TEST(Zaptail, AFullDiskStopsTheRunAndTheFileSurvives) {
         }
         EXPECT_EQ(r.code, platform::FatalExitStatus);
         EXPECT_NE(r.screen.find(std::string("\n") + c.report + "\n"), std::string::npos) << r.screen;
-        Files f = files();
-        EXPECT_EQ(f.count("TEMPFILE.DAT"), 1u);  // partly written, as the report says
-        if (c.backupMade) {
-            EXPECT_EQ(f["BACKUP.ANS"], kool);
-            EXPECT_EQ(f["KOOL.ANS"], kool.substr(0, onceCut));
-        } else {
-            EXPECT_EQ(f.count("BACKUP.ANS"), 0u);
-            EXPECT_EQ(f["KOOL.ANS"], kool);
-        }
+        EXPECT_EQ(files(), (Files{{"KOOL.ANS", kool}}));
+        EXPECT_EQ(zaptail::lastWord(), "zaptail: TEMPFILE.DAT: File too large; KOOL.ANS is as it was\n");
     }
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a file's text as the trimmer reads them, each with whether it shows
+// something: a byte other than blanks and tabs once the escape sequences are taken out.
+std::vector<std::pair<std::string, bool>> showingLines(std::string_view file) {
+    const platform::ArtText text = platform::measureArtText(file);
+    std::string_view data = file.substr(0, text.length);
+    const char end = text.converted ? '\n' : '\r';
+    std::vector<std::pair<std::string, bool>> out;
+    for (size_t at = 0; at < data.size();) {
+        size_t e = std::min(data.find(end, at), data.size());
+        std::string line(data.substr(at, e - at));
+        std::string bare = std::regex_replace(line, std::regex("\x1b\\[[\x20-\x3f]*[\x40-\x7e]?"), "");
+        bool shows = bare.find_first_not_of(" \t\x1b") != std::string::npos;
+        out.emplace_back(line, shows);
+        at = e + 1;
+        if (end == '\r' && at < data.size() && data[at] == '\n') ++at;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every file of the shared art: the result loses no line that shows something, and a
+// second run on it gives the same bytes.
+TEST(Zaptail, RealArtLosesNoShowingLineAndASecondRunChangesNothing) {
+    const std::filesystem::path art = std::filesystem::path(kitpaths::shared()) / "art";
+    if (!std::filesystem::is_directory(art)) GTEST_SKIP() << "no shared art in " << art;
+    int trimmed = 0;
+    for (const auto& e : std::filesystem::directory_iterator(art)) {
+        std::string ext = e.path().extension().string();
+        if (ext != ".ans" && ext != ".ANS") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        ScratchDir dir;
+        const std::string before = ScratchDir::read(e.path().string());
+        ScratchDir::write("ART.ANS", before);
+        ASSERT_EQ(trim({"ART.ANS"}).code, 0);
+        const std::string once = ScratchDir::read("ART.ANS");
+        EXPECT_EQ(ScratchDir::read("BACKUP.ANS"), before);
+
+        // The result's lines are the file's first ones; every line after them shows nothing.
+        auto lines = showingLines(before);
+        auto kept = showingLines(once);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.back().first, "\x1b[0m\x1b[255D");
+        kept.pop_back();
+        ASSERT_LE(kept.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i < kept.size())
+                EXPECT_EQ(kept[i].first, lines[i].first) << "line " << i + 1;
+            else
+                EXPECT_FALSE(lines[i].second) << "line " << i + 1 << " shows and was cut: " << lines[i].first;
+        }
+
+        std::filesystem::remove("BACKUP.ANS");
+        ASSERT_EQ(trim({"ART.ANS"}).code, 0);
+        EXPECT_EQ(ScratchDir::read("ART.ANS"), once) << "a second run changed the result";
+        ++trimmed;
+    }
+    if (trimmed == 0) GTEST_SKIP() << "no .ans file in " << art;
+}
