@@ -109,22 +109,26 @@ void pauseForEnter() {
     }
 }
 
-// A screen is shown as its art text: nothing from its first Ctrl-Z on (a SAUCE trailer,
-// say), and each LF a line end when there is no CR before that point.
+// A screen is shown as its art text: nothing from its first Ctrl-Z or its SAUCE trailer
+// on, and each LF a line end when there is no CR before that point.
 void showEntry(Viewer& v, int record) {
-    // The look stops at the first CR or Ctrl-Z, so art with CRs is told by its first line.
-    bool converted = true;
+    platform::ArtTextMeasure measure;
     PackResult result = visitEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
-        platform::ArtText text = platform::measureArtText(std::string_view(reinterpret_cast<const char*>(data), count));
-        converted = text.converted;
-        return converted && text.length == count;
+        measure.feed(std::string_view(reinterpret_cast<const char*>(data), count));
+        return true;
     });
+    const platform::ArtText art = measure.text();
+    const bool converted = art.converted;
+    uint64_t textLeft = art.length;
     // A cut entry is reported once what came before the cut is shown.
     if (result != PackResult::PackCorrupt) checkPack(v, result, "showEntry");
 
     platform::AnsiConsole& con = platform::machine().console();
     result = visitEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
         const char* text = reinterpret_cast<const char*>(data);
+        if (textLeft == 0) return false;
+        if (count > textLeft) count = static_cast<size_t>(textLeft);
+        textLeft -= count;
         for (size_t i = 0; i < count;) {
             if (data[i] == CtrlZ) return false;
             if (data[i] == PauseMarker) {

@@ -53,6 +53,26 @@ ArtText measureArtText(std::string_view bytes) {
     return measurePiece(bytes);
 }
 
+void ArtTextMeasure::feed(std::string_view piece) {
+    if (firstCtrlZ_ == UINT64_MAX)
+        if (size_t z = piece.find('\x1a'); z != std::string_view::npos) firstCtrlZ_ = seen_ + z;
+    if (firstCr_ == UINT64_MAX)
+        if (size_t cr = piece.find('\r'); cr != std::string_view::npos) firstCr_ = seen_ + cr;
+    seen_ += piece.size();
+    if (piece.size() >= SauceLongestTrailer) {
+        tail_.assign(piece.substr(piece.size() - SauceLongestTrailer));
+        return;
+    }
+    tail_.append(piece);
+    if (tail_.size() > 2 * SauceLongestTrailer) tail_.erase(0, tail_.size() - SauceLongestTrailer);
+}
+
+ArtText ArtTextMeasure::text() const {
+    uint64_t end = std::min(seen_, firstCtrlZ_);
+    if (auto sauce = findSauce(tail_, seen_ - tail_.size())) end = std::min(end, sauce->offset);
+    return {end, firstCr_ >= end};
+}
+
 bool measureArtText(int fd, ArtText& text) {
     off_t start = ::lseek(fd, 0, SEEK_CUR);
     if (start < 0) return false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -18,6 +19,18 @@ struct ArtText {
 
 // The rule on a whole file in memory.
 ArtText measureArtText(std::string_view bytes);
+// The rule on a file that comes piece by piece from its start (a pack's entry, say): feed
+// every piece, then text() holds. Memory stays within the longest trailer.
+class ArtTextMeasure {
+public:
+    void feed(std::string_view piece);
+    ArtText text() const;
+
+private:
+    uint64_t seen_ = 0;
+    uint64_t firstCtrlZ_ = UINT64_MAX, firstCr_ = UINT64_MAX;
+    std::string tail_;  // the last bytes, where a trailer would be
+};
 // The rule on the file fd from where it stands; reads it to the text's end and goes back
 // there. False with errno set when it cannot read it or go back.
 bool measureArtText(int fd, ArtText& text);

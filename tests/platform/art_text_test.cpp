@@ -48,6 +48,14 @@ TEST(ArtText, TextEndsAtTheFirstCtrlZOrTheTrailerAndHasUnixLineEndsWithoutACr) {
         EXPECT_EQ(t.length, c.length);
         EXPECT_EQ(t.converted, c.converted);
 
+        // Piece by piece, as a pack's entry comes.
+        for (size_t piece : {size_t(1), size_t(100), size_t(40000)}) {
+            ArtTextMeasure measure;
+            for (size_t at = 0; at < c.bytes.size(); at += piece) measure.feed(std::string_view(c.bytes).substr(at, piece));
+            EXPECT_EQ(measure.text().length, c.length) << "in pieces of " << piece;
+            EXPECT_EQ(measure.text().converted, c.converted) << "in pieces of " << piece;
+        }
+
         // From a file, from where it stands, which it goes back to.
         ScratchDir::write("A.ANS", "\r\n" + c.bytes);
         int fd = ::open("A.ANS", O_RDONLY);
