@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "FileChores.h"
 #include "HostFiles.h"
+#include "Sauce.h"
 
 namespace zaptail {
 
@@ -74,7 +76,13 @@ void LineReader::refill() {
 LineWriter::LineWriter(int fd, std::string_view position, std::string_view file)
     : fd_(fd), position_(position), file_(file), buf_(new char[BufferSize]) {}
 
+std::string_view LineWriter::lastBytes() const {
+    return std::string_view(last_).substr(last_.size() - std::min(last_.size(), platform::SauceRecordSize));
+}
+
 void LineWriter::write(std::string_view bytes) {
+    last_.append(bytes.substr(bytes.size() - std::min(bytes.size(), platform::SauceRecordSize)));
+    if (last_.size() > 2 * platform::SauceRecordSize) last_.erase(0, last_.size() - platform::SauceRecordSize);
     if (used_ + bytes.size() > BufferSize) flush();
     if (bytes.size() >= BufferSize) {
         writeAll(bytes);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace zaptail {
@@ -54,6 +55,8 @@ public:
     void endLine() { write("\r\n"); }
     // Every byte handed over so far.
     uint64_t written() const { return flushed_ + used_; }
+    // The last bytes handed over, as many as a SAUCE record takes (fewer at the start).
+    std::string_view lastBytes() const;
     void flush();
 
 private:
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<char[]> buf_;
     size_t used_ = 0;
     uint64_t flushed_ = 0;
+    std::string last_;
 };
 
 // Copies lines from one file to the other until count lines are copied or the source

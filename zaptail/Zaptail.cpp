@@ -231,7 +231,10 @@ int zaptailMain(const std::vector<std::string>& args) {
         LineWriter writer(out.fd, "final copy", WorkFile);
         const long copied = copyLines(reader, writer, keepCount);
         writer.write(ResetTail);
-        if (sauce) writer.write(updatedSauce(*sauce, writer.written(), lineCount, copied + 1));
+        if (sauce)
+            writer.write(updatedSauce(*sauce, writer.written(), lineCount, copied + 1));
+        else if (platform::findSauce(writer.lastBytes()))
+            writer.write("\x1a");  // the text's end would read as a record and hide its last lines
         result = closeWritten(out, writer, original, "final copy");
     }
 

@@ -96,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(kept->fileSize == result.size() - sauce->bytes.size());
         result.resize(result.size() - sauce->bytes.size());
     }
+    // A text whose end would read as a record gets a Ctrl-Z after the reset line.
+    if (!platform::findSauce(input) && !result.empty() && result.back() == '\x1a') {
+        result.pop_back();
+        check(platform::findSauce(result).has_value());
+    }
     check(result.size() >= RT.size() && result.compare(result.size() - RT.size(), RT.size(), RT) == 0);
     result.resize(result.size() - RT.size());
 

@@ -135,6 +135,8 @@ TEST(Zaptail, TrimsAsManyLinesAsTheFileHasEmptyLinesAndKeepsTheFileAsBackup) {
         {"converted art with a trailer", unix(art(20) + empty(5)) + sauce(0, 25), trimmed + sauce(trimmed.size(), 22)},
         {"what lies between the first Ctrl-Z and the trailer goes", art(20) + empty(5) + "\x1anotes" + sauce(0, 25),
          trimmed + sauce(trimmed.size(), 22)},
+        {"a result whose end would read as a record gets a Ctrl-Z", "SAUCE00" + std::string(107, 'x'),
+         "SAUCE00" + std::string(107, 'x') + "\r\n" + RT + "\x1a"},
         {"a record of another version counts as none", art(3) + empty(2) + "\x1a" + bareRecord(0, 5).replace(5, 2, "01"),
          art(3) + empty(1) + RT},
         {"a record with no Ctrl-Z before it", art(20) + empty(5) + bareRecord(0, 25), trimmed + bareRecord(trimmed.size(), 22)},
