@@ -4,6 +4,7 @@
 
 #include "AnsiConsole.h"
 #include "ArtText.h"
+#include "RowText.h"
 #include "SauceFixture.h"
 #include "ScratchDir.h"
 #include "Screen.h"
@@ -102,7 +103,7 @@ TEST(ArtText, TypingStopsAtTheRecord) {
     AnsiConsole console(screen);
     EXPECT_TRUE(typeArtFile(fd, console));
     ::close(fd);
-    EXPECT_EQ(screen.dumpText().substr(0, 6), "MENU\n\n");
-    EXPECT_EQ(screen.dumpText().find_first_not_of('\n', 5), std::string::npos) << screen.dumpText();
+    EXPECT_EQ(platform::dumpText(screen).substr(0, 6), "MENU\n\n");
+    EXPECT_EQ(platform::dumpText(screen).find_first_not_of('\n', 5), std::string::npos) << platform::dumpText(screen);
     EXPECT_EQ(screen.cursorY(), 2);
 }
