@@ -34,8 +34,8 @@ struct LinkState {
 
 LinkState link;
 
-// While the door waits for the caller, the operator's screen still moves.
-constexpr uint64_t PaintEveryMs = 33;
+// The longest one wait for a slow caller lasts, so the watch over the caller runs and
+// what the watch writes is shown meanwhile.
 constexpr int RoomWaitMs = 33;
 
 bool utf8Caller() { return link.caller.callerUtf8; }
@@ -127,13 +127,10 @@ void sendBytes(std::string_view bytes) {
         ~Waiting() { link.sending = Sending::Direct; }
     } waiting;
     platform::Machine& m = platform::machine();
-    uint64_t painted = 0;
     while (channel.queued() > OutputAhead) {
-        if (m.millis() - painted >= PaintEveryMs) {
-            m.present();
-            painted = m.millis();
-        }
         if (link.watch) link.watch->whileSendWaits();
+        // A wait like any other: the machine shows what is pending first.
+        m.showPending();
         channel.waitForRoom(RoomWaitMs);
     }
     // The wait may have ended because the caller hung up.
@@ -150,7 +147,7 @@ void pauseSending(int ms) {
             m.delay(left);
             return;
         }
-        m.present();
+        m.showPending();
         int step = left < RoomWaitMs ? left : RoomWaitMs;
         channel.waitForRoom(step);
         // A clock that only moves when told to (a test's) still gets to the end.

@@ -468,6 +468,8 @@ bool typeFile(std::string_view dosName, AnsiConsole& console) {
 }
 
 void runCommandLine(std::string_view line) {
+    // A command may copy, pack or remove for a while without a word.
+    beforeLongWork();
     CommandIo io;
     std::string_view rest = trim(line);
     // Only ECHO feeds a pipe; a "|" anywhere else is part of a (bad) name.

@@ -12,6 +12,7 @@
 #include "Cp437.h"
 
 #include "Ascii.h"
+#include "Machine.h"
 
 namespace platform {
 
@@ -194,7 +195,10 @@ int dosOpenError(std::string_view dosName, int err) {
     return err;
 }
 
+// Opening a file is where file work begins that may take long: what the program wrote
+// before it is shown first.
 int openDos(std::string_view dosName, int flags, unsigned mode) {
+    beforeLongWork();
     if (badDosName(dosName) || hasWildcard(dosName)) {
         errno = EINVAL;
         return -1;
@@ -238,6 +242,7 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 }
 
 int createTempBeside(const std::string& target, std::string& tempPath) {
+    beforeLongWork();
     tempPath = besidePath(target, "." + lastPartOf(target) + ".XXXXXX");
     int fd = mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0) return -1;

@@ -52,6 +52,7 @@ int dosOpenError(std::string_view dosName, int err);
 // open(2) on a DOS name: resolved as above; a bad name fails with EINVAL, a directory
 // with EISDIR, anything else that is not a regular file (a pipe, a device) with EACCES,
 // without waiting on it. On failure returns -1 with errno set as dosOpenError gives it.
+// What the program wrote before is shown first (beforeLongWork).
 int openDos(std::string_view dosName, int flags, unsigned mode = 0666);
 
 // Reads fd from where it stands up to its first Ctrl-Z (or its end), as DOS TYPE read a
@@ -73,6 +74,7 @@ int renameNoReplace(const std::string& from, const std::string& to);
 // A new empty file beside target, under a hidden name of its own, with the mode a new file
 // gets (0666 less the umask), so that it can be renamed into target's place when whole.
 // Returns its descriptor and sets tempPath; -1 with errno set when it cannot be made.
+// What the program wrote before is shown first.
 int createTempBeside(const std::string& target, std::string& tempPath);
 
 }  // namespace platform

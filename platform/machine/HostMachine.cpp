@@ -234,6 +234,9 @@ void HostMachine::send(std::string_view bytes) {
 
 void HostMachine::present() { paint(true); }
 
+// A resize or a stop met while the program worked is painted at the next wait.
+bool HostMachine::repaintWanted() const { return signalState.resized || signalState.continued; }
+
 void HostMachine::lineLeft(int row) {
     presenter_->lineLeft(screen_, row);
 }
@@ -248,7 +251,7 @@ void HostMachine::cellsErasing(int col, int row, int count) {
 
 void HostMachine::paint(bool beforeWait) {
     if (detached_ || outputGone_) return;
-    shown();
+    shown(beforeWait);
     if (signalState.resized) {
         signalState.resized = 0;
         int cols = 0, rows = 0;
@@ -304,7 +307,7 @@ bool HostMachine::keyWaiting() {
 }
 
 uint8_t HostMachine::readKey() {
-    present();
+    showPending();
     while (!keys_.keyWaiting()) {
         // No keyboard left to wait for (input ended, or handed to the caller): the run
         // cannot go on, and waiting would hang.
@@ -327,7 +330,7 @@ void HostMachine::flushKeys() {
 }
 
 bool HostMachine::waitForInput(int ms, std::span<const int> fds) {
-    present();
+    showPending();
     uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
     for (;;) {
         if (!detached_ && keys_.keyWaiting()) return true;
@@ -342,7 +345,7 @@ bool HostMachine::waitForInput(int ms, std::span<const int> fds) {
 // The bytes are left where they are, so that a key pressed here still reaches the shell
 // when the program ends without reading it. Input that has ended ends no wait.
 bool HostMachine::waitForKeyPress(int ms) {
-    present();
+    showPending();
     if (!detached_ && keys_.keyWaiting()) return true;
     bool listening = !detached_ && !inputEnded_;
     uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
@@ -362,7 +365,7 @@ bool HostMachine::waitForKeyPress(int ms) {
 }
 
 void HostMachine::delay(int ms) {
-    present();
+    showPending();
     uint64_t deadline = millis() + static_cast<uint64_t>(std::max(ms, 0));
     for (uint64_t now = millis(); now < deadline; now = millis()) {
         poll(nullptr, 0, static_cast<int>(deadline - now));  // keys typed meanwhile wait

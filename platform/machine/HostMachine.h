@@ -71,6 +71,7 @@ private:
     void send(std::string_view bytes);
     void paint(bool beforeWait);
     void showFrame() override { paint(false); }
+    bool repaintWanted() const override;
     void lineLeft(int row) override;
     void windowScrolling() override;
     void cellsErasing(int col, int row, int count) override;

@@ -24,22 +24,37 @@ std::vector<std::string> takeStderrNotes() { return std::exchange(stderrNotes, {
 
 Machine::Machine(int columns) : screen_(columns), console_(screen_) { screen_.setObserver(this); }
 
-// A frame after the last one; and at once for the first two pieces of output after a
-// quiet frame, so a line written just before long work without output ("Writting X ..."
-// before the file) is seen while that work goes on. Rows about to be lost from the
-// screen's store are shown whatever the clock says.
+// While output flows: a frame once the last one is a frame old, so the first output
+// after a quiet spell shows at once. Rows about to be lost from the screen's store are
+// shown whatever the clock says.
 void Machine::screenChanged() {
     uint64_t now = millis();
-    bool afterQuiet = !outputSeen_ || now - lastOutputMs_ >= FrameMs;
-    outputSeen_ = true;
-    lastOutputMs_ = now;
     bool storeFull = screen_.rowsNotTaken() >= Screen::ScrollStore;
-    if (afterQuiet || followsQuiet_ || now - lastShownMs_ >= FrameMs || storeFull) {
-        followsQuiet_ = afterQuiet;
+    if (!everShown_ || now - lastShownMs_ >= FrameMs || storeFull) {
         showFrame();
         lastShownMs_ = now;
+        everShown_ = true;
         screen_.scrollsTaken();
     }
+}
+
+void Machine::shown(bool beforeWait) {
+    lastShownMs_ = millis();
+    everShown_ = true;
+    if (!beforeWait) return;
+    waitShown_ = true;
+    waitChanges_ = screen_.changes();
+    waitCursorCol_ = screen_.cursorCol();
+    waitCursorRow_ = screen_.cursorRow();
+    waitCursorVisible_ = screen_.cursorVisible;
+}
+
+// A frame while output flowed leaves the host's cursor where the last cell went; only a
+// paint before a wait puts it where the program's is, so a frame does not count here.
+void Machine::showPending() {
+    bool pending = !waitShown_ || screen_.changes() != waitChanges_ || screen_.cursorCol() != waitCursorCol_ ||
+                   screen_.cursorRow() != waitCursorRow_ || screen_.cursorVisible != waitCursorVisible_;
+    if (pending || repaintWanted()) present();
 }
 
 Machine::~Machine() {
@@ -52,6 +67,10 @@ Machine& machine() {
 }
 
 void installMachine(Machine* m) { installed = m; }
+
+void beforeLongWork() {
+    if (installed) installed->showPending();
+}
 
 int runProgram(const std::function<int()>& body) {
     try {

@@ -33,8 +33,11 @@ void noteForStderr(std::string line);
 // The lines noted so far, taken out in order.
 std::vector<std::string> takeStderrNotes();
 
-// The machine observes its screen: it sounds the bell, and while output flows it shows
-// what is marked changed at least once a frame.
+// The machine observes its screen: it sounds the bell and keeps the one paint policy.
+// While output flows, what is marked changed is shown at least once a frame; what is
+// written and not yet shown is shown before every wait and before work that may take long
+// without writing (showPending), so a line stays unseen neither while the program waits
+// nor while it works.
 class Machine : private ScreenObserver {
 public:
     explicit Machine(int columns = Screen::Cols);  // the screen's width, 80 but for wide art
@@ -64,6 +67,11 @@ public:
     virtual uint64_t millis() = 0;   // monotonic milliseconds
     virtual void bell() = 0;
     virtual void present() = 0;  // paints the screen where there is somewhere to paint it
+    // The paint before a wait, or before long work: only when something is not shown yet
+    // (changed cells, the cursor moved or shown, a host that must paint again), so that a
+    // wait that comes often costs nothing when nothing is new. Every wait calls it: the
+    // machine's own and the door kit's.
+    void showPending();
 
     // Shift state where the platform can tell it: bit 0 right Shift, bit 1 left Shift;
     // -1 when it cannot.
@@ -88,8 +96,11 @@ protected:
     // Shows the screen while output flows (not before a wait). The host paints it; a test
     // machine counts it.
     virtual void showFrame() = 0;
-    // The screen was shown now, by a frame or before a wait.
-    void shown() { lastShownMs_ = millis(); }
+    // The screen was shown now, by a frame or before a wait (where the host cursor is
+    // placed, as a frame need not).
+    void shown(bool beforeWait);
+    // The host must paint again whatever the screen says (it was resized, say).
+    virtual bool repaintWanted() const { return false; }
     // The cursor leaves row by a line feed: for a host that shows text line by line.
     void lineLeft(int) override {}
 
@@ -101,15 +112,23 @@ private:
     void rowScrolledOff(const Cell*) final {}
     void bellRung() final { bell(); }
 
-    bool outputSeen_ = false;
     uint64_t lastShownMs_ = 0;
-    uint64_t lastOutputMs_ = 0;
-    bool followsQuiet_ = false;  // the last frame was for output after a quiet frame
+    bool everShown_ = false;
+    // What the last paint before a wait showed.
+    bool waitShown_ = false;
+    uint64_t waitChanges_ = 0;
+    int waitCursorCol_ = 0, waitCursorRow_ = 0;
+    bool waitCursorVisible_ = false;
 };
 
 // The machine the running program uses. Exactly one is installed at a time.
 Machine& machine();
 void installMachine(Machine* m);
+
+// Before file work that may take long without a word to the screen (a file opened to be
+// read or written whole, a command run): the installed machine shows what is pending,
+// so "Writting NAME ... " is seen while NAME is written. Nothing when none is installed.
+void beforeLongWork();
 
 // Runs a program's main routine on the installed machine and returns its exit code,
 // whether it returned or ended through endProgram.

@@ -36,7 +36,7 @@ private:
     // The rows that scrolled off since the last time go to the presenter.
     void take() {
         if (presenter_) presenter_->update(screen_, Presenter::Moment::Flowing);
-        shown();
+        shown(false);
         screen_.scrollsTaken();
     }
 

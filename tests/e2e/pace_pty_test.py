@@ -5,18 +5,15 @@ gap against its bound; a key shows the rest at once, whole and in order, and Ctr
 the program with the terminal restored. A busy machine may hold a run back: each timed
 check has three tries, and one within the bounds is enough.
   pace_pty_test.py ANSTYPE"""
-import fcntl
 import os
-import pty
 import re
-import select
 import shutil
-import signal
-import struct
 import sys
 import tempfile
 import termios
 import time
+
+from pty_kit import record, spawn  # noqa: E402
 
 ANSTYPE = os.path.abspath(sys.argv[1])
 failures = []
@@ -38,51 +35,6 @@ def art(rows, width=60):
             row += bytes([65 + (r + len(row)) % 26])
         text += row + b"\r\n"
     return text
-
-
-def spawn(argv, cwd):
-    """argv on a new pty of 80x25 that is its controlling terminal; the master's fd."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-            os.chdir(cwd)
-            env = dict(os.environ, TERM="xterm-256color")
-            env.pop("COLORTERM", None)
-            os.execve(argv[0], argv, env)
-        finally:
-            os._exit(127)
-    return pid, fd
-
-
-def record(fd, pid, keys=(), seconds=60):
-    """Everything the pty gives until the program ends, as (moment, byte) pairs, and its
-    exit status. keys: (seconds after start, bytes) typed on the way."""
-    got, start, pending = [], time.monotonic(), list(keys)
-    status = None
-    while time.monotonic() - start < seconds:
-        now = time.monotonic()
-        while pending and now - start >= pending[0][0]:
-            os.write(fd, pending.pop(0)[1])
-        timeout = 0.2 if not pending else max(0.0, pending[0][0] - (now - start))
-        ready, _, _ = select.select([fd], [], [], timeout)
-        if ready:
-            try:
-                data = os.read(fd, 65536)
-            except OSError:
-                data = b""
-            t = time.monotonic()
-            got.extend((t, b) for b in data)
-            if data:
-                continue
-        done, code = os.waitpid(pid, os.WNOHANG)
-        if done:
-            status = code
-            break
-    if status is None:
-        os.kill(pid, signal.SIGKILL)
-        _, status = os.waitpid(pid, 0)
-    return got, os.waitstatus_to_exitcode(status)
 
 
 SEQUENCE = re.compile(rb"\x1b(\[[0-?]*[ -/]*[@-~]|[78()][0-9A-Za-z]?)")
@@ -194,7 +146,7 @@ def main():
     work = tempfile.mkdtemp(prefix="pace-")
     try:
         anstype_rate(work, 2400, 20, 20)
-        anstype_rate(work, 38400, 200, 10)
+        anstype_rate(work, 38400, 200, 20)
         anstype_key_ends_pace(work)
         anstype_break(work)
     finally:

@@ -247,7 +247,7 @@ TEST(CommandInterpreter, TallArtKeepsItsScrolledRowsWithoutAPaintEach) {
     int before = m.presents();
     uint64_t scrolls = m.screen().rowsScrolledOff();
     runCommandLine("type TALL.ANS");
-    EXPECT_EQ(m.presents() - before, 0);
+    EXPECT_LE(m.presents() - before, 1) << "the paint before the command, and none for its scrolls";
     EXPECT_EQ(platform::rowText(m.screen(), 1), "line 17");
     ASSERT_EQ(m.screen().rowsScrolledOff() - scrolls, 16u);
     for (uint64_t n = 0; n < 16; ++n) {

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "DosFiles.h"
 #include "HostMachine.h"
 #include "ReadLine.h"
 #include "RowText.h"
@@ -251,7 +252,7 @@ void readUntil(int master, std::string& seen, const std::string& what) {
         pollfd p{master, POLLIN, 0};
         ASSERT_GT(poll(&p, 1, 10000), 0) << "waited in vain for " << what;
         ssize_t n = read(master, buf, sizeof buf);
-        ASSERT_GT(n, 0);
+        ASSERT_GT(n, 0) << "the end came before " << what << " in " << seen;
         seen.append(buf, static_cast<size_t>(n));
     }
 }
@@ -525,24 +526,32 @@ TEST(HostMachine, DumbTerminalGetsTheTextWhileTheProgramRuns) {
     close(master);
 }
 
-// Output followed by long work without output (a file being written): the line is on the
-// terminal while the work goes on, not only at the next wait.
+// Output followed by long file work without output (a file being written): the line, in
+// the pieces a program writes it, is on the terminal while the work goes on, not only at
+// the next wait.
 TEST(HostMachine, LineBeforeLongWorkIsShownDuringIt) {
+    ScratchDir dir;
     int master = -1;
     pid_t pid = onPty(master, "xterm", nullptr, [] {
         platform::Screen& s = machine().screen();
         for (const char* name : {"A", "B"}) {
-            s.write(std::string("Writting ") + name + " ... ");
+            s.write("Writting ");
+            s.write(name);
+            s.write(" ... ");
+            std::string temp;
+            int fd = platform::createTempBeside(name, temp);
             usleep(400 * 1000);  // the file, written without a word to the screen
+            close(fd);
+            unlink(temp.c_str());
             s.write("Done.\r\n");
         }
         return 0;
     });
     ASSERT_GE(pid, 0);
     std::string seen;
-    readUntil(master, seen, "Writting A");
+    readUntil(master, seen, "A ...");
     EXPECT_EQ(seen.find("Done."), std::string::npos) << "painted only after the work";
-    readUntil(master, seen, "Writting B");
+    readUntil(master, seen, "B ...");
     EXPECT_EQ(seen.find("Done.", seen.find("Writting B")), std::string::npos) << "painted only after the work";
     readUntil(master, seen, "\x1b[?25h");
     int status = 0;

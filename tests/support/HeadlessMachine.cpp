@@ -66,7 +66,7 @@ bool HeadlessMachine::keyWaiting() {
 }
 
 uint8_t HeadlessMachine::readKey() {
-    present();
+    showPending();
     while (!keyWaiting()) {
         if (script_.empty()) throw ScriptExhausted();
         nowMs_ = pausedUntil_;  // jump to the end of the pause
@@ -82,7 +82,7 @@ void HeadlessMachine::flushKeys() {
 }
 
 bool HeadlessMachine::waitForInput(int ms, std::span<const int> fds) {
-    present();
+    showPending();
     if (keyWaiting()) return true;
     if (!fds.empty()) {
         // Real descriptors (a socketpair in a test) are polled for real, but briefly.
@@ -98,7 +98,7 @@ bool HeadlessMachine::waitForInput(int ms, std::span<const int> fds) {
 }
 
 void HeadlessMachine::delay(int ms) {
-    present();
+    showPending();
     if (ms > 0) nowMs_ += ms;
 }
 

@@ -38,7 +38,7 @@ public:
 
     int bells() const { return bells_; }
     std::vector<uint64_t> bellTimes;  // millis() of each bell
-    int presents() const { return presents_; }  // paints before a wait
+    int presents() const { return presents_; }  // paints before a wait or long work, of something new
     int frames() const { return frames_; }      // paints while output flows
     // With recordFrames, the text each frame showed (the last one's).
     bool recordFrames = false;
@@ -61,7 +61,7 @@ public:
     void bell() override;
     void present() override {
         ++presents_;
-        shown();
+        shown(true);
     }
     void showFrame() override {
         ++frames_;

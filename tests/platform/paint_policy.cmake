@@ -1,0 +1,1 @@
+kit_test(platform_paint_policy_test platform SOURCES paint_policy_test.cpp LIBS testsupport)
