@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "LinkHost.h"
 #include "Machine.h"
+#include "ShownName.h"
 
 namespace {
 
@@ -40,18 +41,19 @@ int main(int argc, char** argv) {
         if (path == "-h" || path == "--help") return usage();
         int port = 0;
         if (argc - first == 2 && !doorkit::parsePort(argv[first + 1], port)) {
-            std::fprintf(stderr, "ansidoor: \"%s\" is %s\n", argv[first + 1], doorkit::NotAPort);
+            std::fprintf(stderr, "ansidoor: \"%s\" is %s\n", platform::shownName(argv[first + 1]).c_str(), doorkit::NotAPort);
             return 2;
         }
         std::string error;
         if (!doorkit::readDropFile(path, opening.drop, error)) {
-            std::fprintf(stderr, "ansidoor: %s\n", error.c_str());
+            std::fprintf(stderr, "ansidoor: %s\n", platform::shownName(error).c_str());
             return 1;
         }
         opening.onBoard = true;
         // Before anything of ours opens a descriptor that could take the board's number.
         if (!doorkit::dropFileChannel(opening.drop, port, opening.channel, error)) {
-            std::fprintf(stderr, "ansidoor: drop file %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "ansidoor: drop file %s: %s\n", platform::shownName(path).c_str(),
+                         platform::shownName(error).c_str());
             return 1;
         }
     }

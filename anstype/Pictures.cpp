@@ -13,6 +13,7 @@
 #include "Picture.h"
 #include "PictureMachine.h"
 #include "Sauce.h"
+#include "ShownName.h"
 #include "TempFiles.h"
 
 namespace anstype {
@@ -36,7 +37,8 @@ Look lookOf(const std::string& file, const std::optional<platform::Sauce>& sauce
     bool known = true;
     look.font = platform::pcFontNamed(name, known);
     if (!known)
-        std::fprintf(stderr, "anstype: %s: no font \"%s\" here; drawn in IBM VGA\n", file.c_str(), name.c_str());
+        std::fprintf(stderr, "anstype: %s: no font \"%s\" here; drawn in IBM VGA\n", platform::shownName(file).c_str(),
+                     platform::shownName(name).c_str());
     return look;
 }
 
@@ -136,7 +138,7 @@ int drawPictures(const std::vector<std::string>& files, const PictureOptions& op
             platform::PcFont font;
             std::string why;
             if (!platform::loadPcFont(platform::pcFontFile(look.font), font, why)) {
-                std::fprintf(stderr, "anstype: %s\n", why.c_str());
+                std::fprintf(stderr, "anstype: %s\n", platform::shownName(why).c_str());
                 return 1;  // no other file can be drawn either
             }
             fonts[look.font] = font;

@@ -49,6 +49,7 @@
 #include "Pace.h"
 #include "Pictures.h"
 #include "Sauce.h"
+#include "ShownName.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void report(const std::string& name, int err) {
         why = "not a file name DOS could open";
     else if (stat(platform::resolveDosName(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         why = platform::notAFile(st.st_mode);
-    std::fprintf(stderr, "anstype: %s: %s\n", name.c_str(), why.c_str());
+    std::fprintf(stderr, "anstype: %s: %s\n", platform::shownName(name).c_str(), why.c_str());
 }
 
 // Each file's record on standard output; a file that cannot be opened is named on
@@ -167,7 +168,7 @@ int printInfo(const std::vector<std::string>& files) {
         close(fd);
         std::string out = first ? "" : "\n";
         first = false;
-        out += "file: " + file + "\n";
+        out += "file: " + platform::shownName(file) + "\n";
         out += sauce ? describe(*sauce) : "no SAUCE record\n";
         if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) status = 1;
     }
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     anstype::CommandLine line = anstype::readCommandLine({argv + 1, argv + argc});
     const Options& options = line.options;
     if (!line.error.empty() || options.files.empty()) {
-        if (!line.error.empty()) std::fprintf(stderr, "anstype: %s\n", line.error.c_str());
+        if (!line.error.empty()) std::fprintf(stderr, "anstype: %s\n", platform::shownName(line.error).c_str());
         std::fwrite(usage.data(), 1, usage.size(), stderr);
         return platform::UsageExitStatus;
     }

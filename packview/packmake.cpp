@@ -21,6 +21,7 @@
 #include "HostFiles.h"
 #include "PackReader.h"
 #include "PackWriter.h"
+#include "ShownName.h"
 #include "TempFiles.h"
 
 using namespace packview;
@@ -52,12 +53,12 @@ struct Source {
 };
 
 [[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "packmake: %s\n", message.c_str());
+    std::fprintf(stderr, "packmake: %s\n", platform::shownName(message).c_str());
     std::exit(1);
 }
 
 [[noreturn]] void usage(const std::string& message) {
-    if (!message.empty()) std::fprintf(stderr, "packmake: %s\n\n", message.c_str());
+    if (!message.empty()) std::fprintf(stderr, "packmake: %s\n\n", platform::shownName(message).c_str());
     std::fputs(usageText, stderr);
     std::exit(2);
 }

@@ -14,6 +14,7 @@
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "Machine.h"
+#include "ShownName.h"
 #include "TempFiles.h"
 #include "TextLines.h"
 
@@ -25,6 +26,7 @@ namespace {
 // reaches it without locks or allocation.
 struct RunSide {
     char target[PATH_MAX] = {};
+    char shown[4 * PATH_MAX] = {};  // target as messages show it, made beforehand
     FileId original;
     std::atomic<bool> originalKnown{false};
     dev_t onceCutDev = 0;
@@ -33,7 +35,7 @@ struct RunSide {
     dev_t workDev = 0;
     ino_t workIno = 0;
     std::atomic<bool> workOurs{false};
-    char lastWord[2 * PATH_MAX] = {};
+    char lastWord[5 * PATH_MAX] = {};
     std::atomic<size_t> lastWordLength{0};
 };
 RunSide side;
@@ -88,7 +90,7 @@ void append(char* out, size_t& used, size_t room, const char* text) {
 // "; NAME is as it was", or where it is instead.
 void appendWhereItIs(char* out, size_t& used, size_t room, const char* separator, Holder holder) {
     append(out, used, room, separator);
-    append(out, used, room, side.target);
+    append(out, used, room, side.shown);
     if (holder == Holder::Name) {
         append(out, used, room, " is as it was");
     } else if (holder == Holder::Backup) {
@@ -113,7 +115,7 @@ void say(const char* bytes, size_t n) {
 void onInterruption() {
     say(side.lastWord, side.lastWordLength.load());
     Holder holder = putOriginalBack();
-    char line[2 * PATH_MAX];
+    char line[5 * PATH_MAX];
     size_t used = 0;
     appendWhereItIs(line, used, sizeof line, "zaptail: interrupted; ", holder);
     append(line, used, sizeof line, "\n");
@@ -165,7 +167,7 @@ void fail(std::string_view text, std::string_view position, std::string_view fil
     {
         platform::EndingSignalsHeld held;  // one way out at a time
         Holder holder = putOriginalBack();
-        std::string line = "zaptail: " + std::string(file) + ": " + std::string(reason);
+        std::string line = "zaptail: " + platform::shownName(file) + ": " + std::string(reason);
         size_t used = std::min(line.size(), sizeof side.lastWord - 1);
         std::memcpy(side.lastWord, line.data(), used);
         if (side.originalKnown.load()) appendWhereItIs(side.lastWord, used, sizeof side.lastWord, "; ", holder);
@@ -201,6 +203,10 @@ void armInterruption(const std::string& targetName) {
     size_t n = std::min(targetName.size(), sizeof side.target - 1);
     std::memcpy(side.target, targetName.data(), n);
     side.target[n] = '\0';
+    std::string shown = platform::shownName(side.target);
+    n = std::min(shown.size(), sizeof side.shown - 1);
+    std::memcpy(side.shown, shown.data(), n);
+    side.shown[n] = '\0';
     platform::setEndingSignalHook(onInterruption);
 }
 

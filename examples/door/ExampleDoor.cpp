@@ -14,6 +14,7 @@
 #include "DropFile.h"
 #include "Link.h"
 #include "LinkHost.h"
+#include "ShownName.h"
 
 namespace {
 
@@ -81,17 +82,18 @@ int main(int argc, char** argv) {
         std::string error;
         int back = 0;
         if (argc == 4 && !parsePort(argv[3], back)) {
-            std::fprintf(stderr, "exampledoor: \"%s\" is %s\n", argv[3], NotAPort);
+            std::fprintf(stderr, "exampledoor: \"%s\" is %s\n", platform::shownName(argv[3]).c_str(), NotAPort);
             return 2;
         }
         if (!readDropFile(argv[2], drop, error)) {
-            std::fprintf(stderr, "exampledoor: %s\n", error.c_str());
+            std::fprintf(stderr, "exampledoor: %s\n", platform::shownName(error).c_str());
             return 1;
         }
         // Before the machine opens descriptors of its own.
         std::string channel;
         if (!dropFileChannel(drop, back, channel, error)) {
-            std::fprintf(stderr, "exampledoor: drop file %s: %s\n", argv[2], error.c_str());
+            std::fprintf(stderr, "exampledoor: drop file %s: %s\n", platform::shownName(argv[2]).c_str(),
+                         platform::shownName(error).c_str());
             return 1;
         }
         auto open = [&] {

@@ -18,6 +18,7 @@
 
 #include "HostFiles.h"
 #include "LineStream.h"
+#include "ShownName.h"
 #include "TempFiles.h"
 #include "Transcript.h"
 
@@ -432,14 +433,14 @@ int runMain(const std::function<int()>& body, int columns) {
     host.finish();
     installMachine(nullptr);
     removeTempFiles();
-    for (const std::string& note : takeStderrNotes()) std::fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string& note : takeStderrNotes()) std::fprintf(stderr, "%s\n", shownName(note).c_str());
     if (host.keysOnForeignTerminal())
         std::fprintf(stderr, "%s: the terminal is not this session's own, so no key can be read from it\n",
                      program_invocation_short_name);
     if (host.inputRanOut())
         std::fprintf(stderr, "%s: standard input ended while a key was awaited\n", program_invocation_short_name);
     if (!fatal.empty()) {
-        std::fprintf(stderr, "fatal: %s\n", fatal.c_str());
+        std::fprintf(stderr, "fatal: %s\n", shownName(fatal).c_str());
         return 70;
     }
     return code;

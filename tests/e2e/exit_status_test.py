@@ -75,12 +75,20 @@ CASES = [
     ("anstype paced, ended by Ctrl+C", "anstype", ["--baud", "300", "KOOL.ANS"], write("KOOL.ANS"), b"\x03", 130,
      False, None),
 
+    # A name it did not make shows its control codes as escapes; none reaches the terminal.
+    ("anstype names a hostile file safely", "anstype", [os.fsdecode(b"\x1b]0;pwn\x07\x9b2J.ANS")], nothing, b"",
+     1, True, "anstype: \\033]0;pwn\\a\\2332J.ANS: not a file name DOS could open"),
+    ("anstype names a hostile option safely", "anstype", ["--\x1b[2J"], nothing, b"", 2, True,
+     "anstype: unknown option --\\033[2J"),
+
     ("packmake makes a pack", "packmake", ["#27:MAIN.ANS"], write("MAIN.ANS"), b"", 0, False, None),
     ("packmake on a missing file", "packmake", ["1:NOSUCH.ANS"], nothing, b"", 1, True,
      "packmake: NOSUCH.ANS: No such file or directory"),
     ("packmake on a folder", "packmake", ["1:ART"], folder("ART"), b"", 1, True,
      "packmake: ART: is a folder, not a file"),
     ("packmake without entries", "packmake", [], nothing, b"", 2, True, "usage: packmake"),
+    ("packmake names a hostile file safely", "packmake", ["1:\x1b[31mNO.ANS"], nothing, b"", 1, True,
+     "packmake: the name \"\\033[31mNO\" of \\033[31mNO.ANS holds a character other than printable ASCII"),
 
     ("packview left by Esc", "packview", [], pack, b"\r\x1b", 0, False, None),
     ("packview after a wrong password", "packview", ["/decompile"], pack, b"wrong\r\r\x1b", 0, False, None),
@@ -109,12 +117,24 @@ CASES = [
     ("ansidoor with a bad field of a DORINFO1.DEF", "ansidoor", ["--utf8", "dorinfo1.def"],
      write("dorinfo1.def", b"B\r\nS\r\nO\r\nCOM1\r\nfast\r\n0\r\nA\r\nC\r\nT\r\n1\r\n1\r\n9\r\n-1\r\n"), b"", 1, True,
      "ansidoor: drop file dorinfo1.def: line 5 (speed): \"fast\" does not begin with a speed"),
+    ("ansidoor names a hostile drop file safely", "ansidoor", [os.fsdecode(b"\x1b[2J\xc2\x9bDOOR32.SYS")], nothing,
+     b"", 1, True, "ansidoor: drop file \\033[2J\\302\\233DOOR32.SYS:"),
     ("ansidoor --utf8 with no drop file", "ansidoor", ["--utf8"], nothing, b"", 2, True, "usage: ansidoor"),
 
     ("exampledoor without a port", "exampledoor", [], nothing, b"", 2, True, "usage: exampledoor"),
     ("exampledoor with a missing drop file", "exampledoor", ["-d", "DOOR32.SYS"], nothing, b"", 1, True,
      "exampledoor: drop file DOOR32.SYS: No such file or directory"),
 ]
+
+
+def control_code(data):
+    """Whether the bytes hold a control code but the line end: below 0x20, 0x7F, or C1
+    (0x80-0x9F as a byte alone or as a UTF-8 code point)."""
+    for ch in data.decode("utf-8", "surrogateescape"):
+        c = ord(ch)
+        if (c < 0x20 and ch != "\n") or 0x7F <= c <= 0x9F or 0xDC80 <= c <= 0xDC9F:
+            return True
+    return False
 
 
 def documented_statuses(program):
@@ -149,6 +169,8 @@ def main():
             problems.append("stderr %r lacks %r" % (err[:200], error))
         if error is None and err:
             problems.append("stderr %r" % err[:200])
+        if control_code(run.stderr):
+            problems.append("a control code on stderr: %r" % run.stderr[:200])
         documented = documented_statuses(program)
         if documented is not None and status not in documented:
             problems.append("status %d is not in the EXIT STATUS table of %s.1" % (status, program))

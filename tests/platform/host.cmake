@@ -1,1 +1,2 @@
 kit_test(platform_host_test platform SOURCES host_test.cpp LIBS dos util)
+kit_test(platform_shown_name_test platform SOURCES shown_name_test.cpp LIBS hostfiles)
