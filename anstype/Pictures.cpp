@@ -141,9 +141,9 @@ int drawPictures(const std::vector<std::string>& files, const PictureOptions& op
                 std::fprintf(stderr, "anstype: %s\n", platform::shownName(why).c_str());
                 return 1;  // no other file can be drawn either
             }
-            fonts[look.font] = font;
+            fonts[look.font] = std::move(font);
         }
-        const platform::PcFont& font = fonts[look.font];
+        platform::PcFont& font = fonts[look.font];
         const int columns = columnsOf(file);
         uint64_t rows = 0;
         if (!countRows(file, columns, type, rows)) {

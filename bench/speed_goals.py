@@ -16,6 +16,10 @@ GOALS = [
      "packview /decompile, its speed against cat's", 0.9, True),
     ("packview_bench", "BM_JunkPackAgainstCat", "time_vs_cat",
      "packview refusing 50 MB of junk, its time against cat reading it", 1.0, False),
+    ("picture_bench", "BM_PngAgainstTheUsualRenderer", "speed_vs_ansilove",
+     "anstype --png against ansilove, one process per file of the shared art", 3.0, True),
+    ("picture_bench", "BM_PngPeakMemoryTallAgainstShort", "tall_vs_short_rss",
+     "anstype --png's peak memory on 10,000 rows against 25 rows", 2.0, False),
 ]
 # Shown beside the goals: what they are read against.
 CONTEXT = [

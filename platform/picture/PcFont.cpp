@@ -30,17 +30,18 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+}  // namespace
+
 // The face and the library, let go on every way out.
-struct Face {
+struct PcFace {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    ~Face() {
+    FT_UInt index[256] = {};
+    ~PcFace() {
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
     }
 };
-
-}  // namespace
 
 PcFontName pcFontNamed(std::string_view name, bool& known) {
     std::string n = trimmed(name);
@@ -56,7 +57,8 @@ std::string pcFontFile(PcFontName font) {
 }
 
 bool loadPcFont(const std::string& file, PcFont& font, std::string& why) {
-    Face f;
+    auto held = std::make_shared<PcFace>();
+    PcFace& f = *held;
     auto fail = [&](const std::string& what) {
         why = file + ": " + what;
         return false;
@@ -77,30 +79,36 @@ bool loadPcFont(const std::string& file, PcFont& font, std::string& why) {
     if (unitsPerDot <= 0 || f.face->units_per_EM % unitsPerDot != 0) return fail("not a face of 8-dot cells");
     const FT_UInt ppem = static_cast<FT_UInt>(f.face->units_per_EM / unitsPerDot);
     if (FT_Set_Pixel_Sizes(f.face, 0, ppem) != 0) return fail("the font cannot be set to its size");
-    const int ascent = static_cast<int>(f.face->ascender / unitsPerDot);
+    font.ascent = static_cast<int>(f.face->ascender / unitsPerDot);
     font.height = static_cast<int>((f.face->ascender - f.face->descender) / unitsPerDot);
     if (font.height < 8 || font.height > PcFont::MaxHeight) return fail("glyphs of an unexpected height");
-    font.rows = {};
     for (int code = 0; code < 256; ++code) {
         char32_t cp = cp437ToUnicode(static_cast<uint8_t>(code));
-        FT_UInt index = FT_Get_Char_Index(f.face, cp);
-        if (index == 0 && cp != U' ') return fail("no glyph for CP437 code " + std::to_string(code));
-        if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
-            return fail("the glyph of CP437 code " + std::to_string(code) + " cannot be drawn");
-        const FT_GlyphSlot g = f.face->glyph;
-        const FT_Bitmap& b = g->bitmap;
-        for (unsigned y = 0; y < b.rows; ++y) {
-            int row = ascent - g->bitmap_top + static_cast<int>(y);
-            if (row < 0 || row >= font.height) continue;
-            const unsigned char* bits = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
-            for (unsigned x = 0; x < b.width; ++x) {
-                int col = g->bitmap_left + static_cast<int>(x);
-                if (col >= 0 && col < PcFont::Width && (bits[x / 8] & (0x80 >> (x % 8))))
-                    font.rows[code][row] |= static_cast<uint8_t>(0x80 >> col);
-            }
+        f.index[code] = FT_Get_Char_Index(f.face, cp);
+        if (f.index[code] == 0 && cp != U' ') return fail("no glyph for CP437 code " + std::to_string(code));
+    }
+    font.rows = {};
+    font.drawn = {};
+    font.face = std::move(held);
+    return true;
+}
+
+// A glyph FreeType cannot draw stays blank; every one was found when the face was opened.
+void PcFont::drawGlyph(uint8_t code) {
+    drawn[code] = true;
+    if (!face || FT_Load_Glyph(face->face, face->index[code], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING) != 0) return;
+    const FT_GlyphSlot g = face->face->glyph;
+    const FT_Bitmap& b = g->bitmap;
+    for (unsigned y = 0; y < b.rows; ++y) {
+        int row = ascent - g->bitmap_top + static_cast<int>(y);
+        if (row < 0 || row >= height) continue;
+        const unsigned char* bits = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
+        for (unsigned x = 0; x < b.width; ++x) {
+            int col = g->bitmap_left + static_cast<int>(x);
+            if (col >= 0 && col < Width && (bits[x / 8] & (0x80 >> (x % 8))))
+                rows[code][row] |= static_cast<uint8_t>(0x80 >> col);
         }
     }
-    return true;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,15 +21,32 @@ PcFontName pcFontNamed(std::string_view name, bool& known);
 // The file of the 8-dot cut of a face, in the package's folder.
 std::string pcFontFile(PcFontName font);
 
+struct PcFace;
+
 struct PcFont {
     static constexpr int Width = 8;
     static constexpr int MaxHeight = 16;
     int height = 16;  // dots a glyph is tall: 16 for the VGA, 14 for the EGA
-    // Each glyph's rows from the top, the leftmost dot in bit 7.
+    // Each glyph's rows from the top, the leftmost dot in bit 7, once drawn.
     std::array<std::array<uint8_t, MaxHeight>, 256> rows{};
+    // A glyph is drawn from the face the first time it is needed: art uses few of them, and
+    // a picture is made by a process of its own.
+    std::array<bool, 256> drawn{};
+    void draw(uint8_t code) {
+        if (!drawn[code]) drawGlyph(code);
+    }
+    void drawAll() {
+        for (int code = 0; code < 256; ++code) draw(static_cast<uint8_t>(code));
+    }
+
+    std::shared_ptr<PcFace> face;
+    int ascent = 0;
+
+private:
+    void drawGlyph(uint8_t code);
 };
 
-// Reads the 8-dot face in file. False with why (naming the file) when it cannot be read
+// Opens the 8-dot face in file. False with why (naming the file) when it cannot be read
 // or is not a face of 8-dot cells that has every CP437 glyph.
 bool loadPcFont(const std::string& file, PcFont& font, std::string& why);
 

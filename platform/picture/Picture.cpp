@@ -75,6 +75,10 @@ struct PicturePresenter::Encoder {
         png_set_PLTE(png, info, palette, 16);
         // A palette image compresses best unfiltered.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        // zlib's level 3 makes a picture in half the time of its default level, at about a
+        // third more bytes: most of a picture's time is the compression.
+        png_set_compression_level(png, 3);
+        png_set_compression_buffer_size(png, 1 << 16);
         png_write_info(png, info);
     }
     ~Encoder() { png_destroy_write_struct(&png, &info); }
@@ -97,7 +101,7 @@ struct PicturePresenter::Encoder {
     }
 };
 
-PicturePresenter::PicturePresenter(const PcFont& font, const PictureStyle& style, uint64_t rows, int cols, int fd)
+PicturePresenter::PicturePresenter(PcFont& font, const PictureStyle& style, uint64_t rows, int cols, int fd)
     : font_(font),
       style_(style),
       rows_(std::max<uint64_t>(rows, 1)),
@@ -114,30 +118,64 @@ PicturePresenter::PicturePresenter(const PcFont& font, const PictureStyle& style
 
 PicturePresenter::~PicturePresenter() = default;
 
+namespace {
+
+// One glyph row of a cell as dots, each dot scale times: palette indices, a byte each.
+template <int Scale>
+uint8_t* putDots(uint8_t* out, uint8_t bits, bool nine, bool ninth, uint8_t fg, uint8_t bg) {
+    for (int b = 0; b < PcFont::Width; ++b) {
+        const uint8_t v = (bits & (0x80 >> b)) ? fg : bg;
+        for (int k = 0; k < Scale; ++k) *out++ = v;
+    }
+    if (nine)
+        for (int k = 0; k < Scale; ++k) *out++ = ninth ? fg : bg;
+    return out;
+}
+
+}  // namespace
+
 void PicturePresenter::drawRow(const Cell* cells, bool iceColours) {
     if (drawn_ >= rows_ || png_->failed) return;
     const int scale = style_.scale;
     const bool nine = style_.cellWidth == 9;
     const uint8_t backgroundMask = iceColours ? 0x0F : 0x07;
+    for (int c = 0; c < cols_; ++c) font_.draw(cells[c].ch);
     for (int y = 0; y < font_.height; ++y) {
-        uint8_t* out = dots_.data();
-        for (int c = 0; c < cols_; ++c) {
-            const Cell cell = cells[c];
-            const uint8_t bits = font_.rows[cell.ch][y];
-            const uint8_t fg = cell.attr & 0x0F;
-            const uint8_t bg = (cell.attr >> 4) & backgroundMask;
-            for (int b = 0; b < PcFont::Width; ++b) {
-                const uint8_t v = (bits & (0x80 >> b)) ? fg : bg;
-                for (int k = 0; k < scale; ++k) *out++ = v;
+        if (!nine && scale == 1) {
+            // The common picture: a cell's eight dots are four bytes, each two dots of it.
+            uint8_t* out = packed_.data();
+            for (int c = 0; c < cols_; ++c) {
+                const Cell cell = cells[c];
+                const uint8_t bits = font_.rows[cell.ch][y];
+                const uint8_t fg = cell.attr & 0x0F;
+                const uint8_t bg = (cell.attr >> 4) & backgroundMask;
+                const uint8_t pair[4] = {static_cast<uint8_t>(bg << 4 | bg), static_cast<uint8_t>(bg << 4 | fg),
+                                         static_cast<uint8_t>(fg << 4 | bg), static_cast<uint8_t>(fg << 4 | fg)};
+                out[0] = pair[bits >> 6];
+                out[1] = pair[(bits >> 4) & 3];
+                out[2] = pair[(bits >> 2) & 3];
+                out[3] = pair[bits & 3];
+                out += 4;
             }
-            if (nine) {
-                const uint8_t v = ninthDot(cell.ch, bits) ? fg : bg;
-                for (int k = 0; k < scale; ++k) *out++ = v;
+        } else {
+            uint8_t* out = dots_.data();
+            for (int c = 0; c < cols_; ++c) {
+                const Cell cell = cells[c];
+                const uint8_t bits = font_.rows[cell.ch][y];
+                const uint8_t fg = cell.attr & 0x0F;
+                const uint8_t bg = (cell.attr >> 4) & backgroundMask;
+                const bool ninth = nine && ninthDot(cell.ch, bits);
+                switch (scale) {
+                case 1: out = putDots<1>(out, bits, nine, ninth, fg, bg); break;
+                case 2: out = putDots<2>(out, bits, nine, ninth, fg, bg); break;
+                case 3: out = putDots<3>(out, bits, nine, ninth, fg, bg); break;
+                default: out = putDots<4>(out, bits, nine, ninth, fg, bg); break;
+                }
             }
+            const size_t width = dots_.size();
+            for (size_t x = 0; x + 1 < width; x += 2) packed_[x / 2] = static_cast<uint8_t>(dots_[x] << 4 | dots_[x + 1]);
+            if (width % 2) packed_[width / 2] = static_cast<uint8_t>(dots_[width - 1] << 4);
         }
-        const size_t width = dots_.size();
-        for (size_t x = 0; x + 1 < width; x += 2) packed_[x / 2] = static_cast<uint8_t>(dots_[x] << 4 | dots_[x + 1]);
-        if (width % 2) packed_[width / 2] = static_cast<uint8_t>(dots_[width - 1] << 4);
         // The stretch takes for each row of the picture the nearest row of dots.
         const uint64_t source = drawn_ * static_cast<uint64_t>(font_.height) + static_cast<uint64_t>(y);
         while (nextOut_ < outRows_ && (2 * nextOut_ + 1) * dotRows_ / (2 * outRows_) == source) {

@@ -28,7 +28,7 @@ class PicturePresenter : public Presenter {
 public:
     // rows: how many rows of cols cells the picture holds, known before the first is drawn
     // because a PNG gives its height first. The PNG goes to fd as it is made.
-    PicturePresenter(const PcFont& font, const PictureStyle& style, uint64_t rows, int cols, int fd);
+    PicturePresenter(PcFont& font, const PictureStyle& style, uint64_t rows, int cols, int fd);
     ~PicturePresenter() override;
 
     // The rows that scrolled off since the last call go to the encoder; nothing is
@@ -45,7 +45,7 @@ private:
     struct Encoder;
     void drawRow(const Cell* cells, bool iceColours);
 
-    const PcFont& font_;
+    PcFont& font_;
     PictureStyle style_;
     uint64_t rows_;       // rows of cells in the picture
     int cols_;

@@ -122,6 +122,7 @@ const platform::PcFont& font(platform::PcFontName name) {
     if (!loaded[i]) {
         std::string why;
         if (!platform::loadPcFont(platform::pcFontFile(name), fonts[i], why)) ADD_FAILURE() << why;
+        fonts[i].drawAll();
         loaded[i] = true;
     }
     return fonts[i];
