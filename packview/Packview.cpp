@@ -19,6 +19,7 @@
 #include "Machine.h"
 #include "PackReader.h"
 #include "ReadLine.h"
+#include "Sauce.h"
 #include "TempFiles.h"
 
 namespace packview {
@@ -109,12 +110,19 @@ void pauseForEnter() {
     }
 }
 
-// A screen is shown as its art text: nothing from its first Ctrl-Z or its SAUCE trailer
-// on, and each LF a line end when there is no CR before that point.
+// A screen is shown as anstype shows its file: nothing from its first Ctrl-Z or its SAUCE
+// trailer on, each LF a line end when there is no CR before that point, and the blink bit
+// as a bright background where its record says it was drawn with iCE colours.
 void showEntry(Viewer& v, int record) {
     platform::ArtTextMeasure measure;
+    std::string tail;  // the entry's last bytes, where its record would be
+    uint64_t seen = 0;
     PackResult result = visitEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {
-        measure.feed(std::string_view(reinterpret_cast<const char*>(data), count));
+        std::string_view piece(reinterpret_cast<const char*>(data), count);
+        measure.feed(piece);
+        tail.append(piece);
+        seen += count;
+        if (tail.size() > 2 * platform::SauceLongestTrailer) tail.erase(0, tail.size() - platform::SauceLongestTrailer);
         return true;
     });
     const platform::ArtText art = measure.text();
@@ -122,6 +130,8 @@ void showEntry(Viewer& v, int record) {
     uint64_t textLeft = art.length;
     // A cut entry is reported once what came before the cut is shown.
     if (result != PackResult::PackCorrupt) checkPack(v, result, "showEntry");
+    auto sauce = result == PackResult::Ok ? platform::findSauce(tail, seen - tail.size()) : std::nullopt;
+    platform::machine().screen().setBrightBackgrounds(sauce && sauce->iceColours());
 
     platform::AnsiConsole& con = platform::machine().console();
     result = visitEntryData(v.pack, record, [&](const uint8_t* data, size_t count) {

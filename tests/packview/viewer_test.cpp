@@ -164,9 +164,14 @@ TEST_F(Viewer, TodaysArtShowsAsAnstypeShowsIt) {
     saucefixture::Fields sauce;
     sauce.title = "mail me@board";
     sauce.comments = {"@ in a comment"};
+    saucefixture::Fields ice;
+    ice.flags = 1;  // drawn with the blink bit as a bright background
     std::vector<std::string> art = {
         "\x1b[0;1;33mTOP\n\x1b[44m  blue row\n\x1b[0m\n\nlast, no line end" + saucefixture::trailer(sauce),
         "DOS rows\r\nkeep \n their rule\r\n" + sub + "@ after the end is no pause",
+        // The first CR in the first chunk, the first Ctrl-Z in the second.
+        "\x1b[2JDOS\r\n" + std::string(5000, 'x') + sub + "@ no pause" + saucefixture::trailer(sauce),
+        "\x1b[5;44mbright blue, not blinking\n" + saucefixture::trailer(ice),
     };
     std::string real;
     if (realart::readFile(realart::artPath("alpha-king-moebius-masked.ans"), real)) art.push_back(real);
@@ -186,6 +191,7 @@ TEST_F(Viewer, TodaysArtShowsAsAnstypeShowsIt) {
         realart::Rendered anstype(art[i]);
         EXPECT_EQ(platform::dumpText(m.screen()) + platform::dumpAttributes(m.screen()),
                   platform::dumpText(anstype.screen) + platform::dumpAttributes(anstype.screen));
+        EXPECT_EQ(m.screen().brightBackgrounds(), anstype.screen.brightBackgrounds());
         EXPECT_EQ(m.screen().cursorRow(), anstype.screen.cursorRow());
         EXPECT_EQ(m.screen().cursorCol(), anstype.screen.cursorCol());
     }
