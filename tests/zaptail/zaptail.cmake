@@ -6,3 +6,5 @@ kit_fuzz(zaptail_fuzz LABEL zaptail
   SOURCES zaptail_fuzz.cpp LIBS zaptaillib testsupport
   SEEDS ${KIT_SHARED_DIR}/art/bs-alove.ans ${KIT_SHARED_DIR}/art/cbn-ansilove.ans ${KIT_SHARED_DIR}/art/numpad_mappings.ans
   ARGS -max_len=20000)
+kit_test(zaptail_fault_test zaptail SOURCES fault_test.cpp)
+add_dependencies(zaptail_fault_test zaptail)
