@@ -67,15 +67,22 @@ inline std::string artCorpus(size_t minBytes, const std::string& extension = ".a
     return repeatedTo(once, minBytes);
 }
 
-// The art as boards carry it today: each file converted to Unix line ends (every CR LF
-// a bare LF), repeated until at least minBytes. Empty when the folder is absent.
+// Art converted to Unix line ends: every CR LF a bare LF.
+inline std::string convertedToLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+// The art as boards carry it today: each file converted to Unix line ends, repeated until
+// at least minBytes. Empty when the folder is absent.
 inline std::string convertedArtCorpus(size_t minBytes) {
     std::string once;
     for (const auto& f : sharedArtFiles(".ans")) {
         std::ifstream in(f, std::ios::binary);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        for (size_t i = 0; i < text.size(); ++i)
-            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) once += text[i];
+        once += convertedToLf(std::string(std::istreambuf_iterator<char>(in), {}));
     }
     return repeatedTo(once, minBytes);
 }

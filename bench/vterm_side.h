@@ -1,4 +1,4 @@
-// The reference side: a full terminal emulator library, 80x25, its screen layer on, fed
+// The reference side: a full terminal emulator library, 80x25 (or as wide), its screen layer on, fed
 // the bytes as 8-bit text (the art is CP437, not UTF-8).
 #pragma once
 
@@ -10,7 +10,7 @@ namespace ansibench {
 
 class VtermSide : public Side {
 public:
-    VtermSide() : vt_(vterm_new(25, 80)) {
+    explicit VtermSide(int cols = 80) : vt_(vterm_new(25, cols)) {
         vterm_set_utf8(vt_, 0);
         VTermScreen* screen = vterm_obtain_screen(vt_);
         vterm_screen_reset(screen, 1);

@@ -50,6 +50,7 @@ constexpr GlyphTable kPlain = plainGlyphs({Esc});
 struct Rendition {
     uint8_t keep = 0xFF, set = 0;
 };
+constexpr uint8_t NoRendition = 255;  // a number the driver ignored
 constexpr auto kRendition = [] {
     std::array<Rendition, 256> r{};
     r[0] = {0x00, 0x07};
@@ -69,7 +70,7 @@ constexpr auto kRendition = [] {
 
 void AnsiConsole::reset() {
     state_ = State::Text;
-    count_ = 0;
+    count_ = 1;
     wrap_ = true;
     savedCol_ = savedRow_ = 1;
 }
@@ -129,53 +130,55 @@ void AnsiConsole::interpret(std::string_view bytes) {
     }
 }
 
-// Every parameter is stored before it is read, except the first of an empty sequence.
+// A sequence starts with one parameter of 0, which digits may change: to every handler a
+// missing parameter reads as 0, so ESC[m is ESC[0m.
 void AnsiConsole::beginSequence() {
     state_ = State::Parameters;
-    count_ = 0;
+    count_ = 1;
     params_[0] = 0;
 }
 
 // Takes the bytes of a sequence up to its end or the end of the write; returns where it
 // stopped. A byte that does not belong to any sequence ends it unused: it is then taken
 // again as text.
-const uint8_t* AnsiConsole::parameters(const uint8_t* p, const uint8_t* end) {
-    // The number being read stays in a register until the sequence stops.
-    int count = count_;
-    uint8_t value = count > 0 ? params_[count - 1] : 0;
-    while (p < end) {
-        const uint8_t byte = *p++;
-        if (static_cast<uint8_t>(byte - '0') < 10) {
-            if (count == 0) count = 1;
-            value = static_cast<uint8_t>(value * 10 + (byte - '0'));  // wraps at 256, as in the driver
-            continue;
-        }
-        if (byte == ';') {
-            if (count == 0) count = 1;
-            params_[count - 1] = value;
-            if (count < MaxParams) {
-                ++count;
+[[gnu::always_inline]] inline const uint8_t* AnsiConsole::parameters(const uint8_t* p, const uint8_t* end) {
+    // The parameter being read stays in a register until the sequence stops.
+    uint8_t* slot = &params_[static_cast<size_t>(count_ - 1)];
+    uint8_t* const lastSlot = &params_[MaxParams - 1];
+    uint8_t value = *slot;
+    for (; p < end; ++p) {
+        const uint8_t byte = *p;
+        if (const uint8_t digit = static_cast<uint8_t>(byte - '0'); digit < 10) {
+            value = static_cast<uint8_t>(value * 10 + digit);  // wraps at 256, as in the driver
+        } else if (byte == ';') {
+            *slot = value;
+            if (slot < lastSlot) {  // past the last, the numbers run into it
+                ++slot;
                 value = 0;
             }
-            continue;
+        } else if (byte != '=' && byte != '?') {  // ESC[=7h and ESC[?7h mean ESC[7h
+            *slot = value;
+            count_ = static_cast<int>(slot - params_.data()) + 1;
+            return endSequence(p);
         }
-        if (byte == '=' || byte == '?') continue;  // ESC[=7h and ESC[?7h mean ESC[7h
-        if (count > 0) params_[count - 1] = value;
-        count_ = count;
-        if (byte == '"') {
-            state_ = State::Quoted;  // key reassignment text; skipped
-        } else if (isLetter(byte)) {
-            state_ = State::Text;
-            finish(byte);
-        } else {
-            state_ = State::Text;  // dropped; the byte is taken again as text
-            --p;
-        }
-        return p;
     }
-    if (count > 0) params_[count - 1] = value;
-    count_ = count;
+    *slot = value;
+    count_ = static_cast<int>(slot - params_.data()) + 1;
     return p;
+}
+
+// The byte at p ends the sequence: a final letter runs its command, a quote begins the
+// text of a key reassignment, anything else drops the sequence and is taken again as text.
+const uint8_t* AnsiConsole::endSequence(const uint8_t* p) {
+    const uint8_t byte = *p;
+    if (byte == '"') {
+        state_ = State::Quoted;
+        return p + 1;
+    }
+    state_ = State::Text;
+    if (!isLetter(byte)) return p;
+    finish(byte);
+    return p + 1;
 }
 
 void AnsiConsole::finish(uint8_t letter) {
@@ -239,11 +242,14 @@ void AnsiConsole::restoreCursor() { screen_.setCursorAbsolute(savedCol_, savedRo
 
 void AnsiConsole::selectGraphics() {
     uint8_t a = screen_.attribute();
-    int n = std::max(count_, 1);  // ESC[m is ESC[0m
+    // Never fewer than three numbers, those not given as one that changes nothing: the
+    // loop's length then rarely varies with the art.
+    params_[static_cast<size_t>(count_)] = params_[static_cast<size_t>(count_) + 1] = NoRendition;
+    const int n = std::max(count_, 3);
     for (int i = 0; i < n; ++i) {
-        const uint8_t p = params_[i];
+        const uint8_t p = params_[static_cast<size_t>(i)];
         // 38;2;R;G;B and 48;2;R;G;B, from today's editors, whole or not at all.
-        if ((p == 38 || p == 48) && i + 4 < count_ && params_[i + 1] == 2) {
+        if ((p == 38 || p == 48) && i + 4 < count_ && params_[static_cast<size_t>(i) + 1] == 2) {
             a = withRgb(a, p == 48, i + 2);
             i += 4;
             continue;
@@ -272,12 +278,12 @@ uint8_t AnsiConsole::withRgb(uint8_t attr, bool background, int at) const {
 
 // Mode 7 is line wrap; the others are video modes, which change nothing here.
 void AnsiConsole::setMode() {
-    for (int i = 0; i < std::max(count_, 1); ++i)
+    for (int i = 0; i < count_; ++i)
         if (parameter(i) == 7) wrap_ = true;
 }
 
 void AnsiConsole::resetMode() {
-    for (int i = 0; i < std::max(count_, 1); ++i)
+    for (int i = 0; i < count_; ++i)
         if (parameter(i) == 7) wrap_ = false;
 }
 

@@ -40,6 +40,7 @@ private:
     void glyph(uint8_t byte);
     void beginSequence();
     const uint8_t* parameters(const uint8_t* p, const uint8_t* end);
+    const uint8_t* endSequence(const uint8_t* p);
     void finish(uint8_t letter);
     // A missing parameter reads as 0; the callers turn 0 into their own default.
     int parameter(int i) const { return i < count_ ? params_[i] : 0; }
@@ -65,8 +66,9 @@ private:
 
     Screen& screen_;
     State state_ = State::Text;
-    std::array<uint8_t, MaxParams> params_{};  // byte-wide, as the driver kept them
-    int count_ = 0;                            // parameters begun so far
+    // Byte-wide, as the driver kept them; two more for the numbers selectGraphics adds.
+    std::array<uint8_t, MaxParams + 2> params_{};
+    int count_ = 1;                            // parameters so far: a sequence has at least one
     bool wrap_ = true;
     int savedCol_ = 1, savedRow_ = 1;
 };

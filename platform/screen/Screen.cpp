@@ -4,9 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "Cp437.h"
 #include "RowText.h"
@@ -25,7 +22,7 @@ void fillRun(Cell* at, size_t n, Cell c) {
 }  // namespace
 
 Screen::Screen(int cols)
-    : cols_(std::clamp(cols, MinCols, MaxCols)), tape_(static_cast<size_t>(TapeRows) * cols_), right_(cols_) {}
+    : cols_(std::clamp(cols, MinCols, MaxCols)), tape_(static_cast<size_t>(TapeRows) * cols_ + TapeSlack), right_(cols_) {}
 
 void Screen::setWindow(int left, int top, int right, int bottom) {
     if (left < 1 || top < 1 || right > cols_ || bottom > Rows || left > right || top > bottom) return;
@@ -96,7 +93,7 @@ void Screen::scrollUp() {
     ++changes_;
     const size_t width = static_cast<size_t>(right_ - left_ + 1);
     if (offTop) {
-        if (first_ + (Rows + 1) * cols_ > tape_.size()) {
+        if (first_ + (Rows + 1) * cols_ > tape_.size() - TapeSlack) {
             std::memmove(tape_.data(), grid(), sizeof(Cell) * Rows * cols_);
             first_ = 0;
         }
@@ -181,34 +178,6 @@ void Screen::lineEnd() {
     teletypeByte(13);
     teletypeByte(10);
     done();
-}
-
-size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const GlyphTable& plain) {
-    if (curCol_ >= right_) return 0;
-    const size_t room = std::min(n, static_cast<size_t>(right_ - curCol_));
-    Cell* at = &grid()[index(curCol_, curRow_)];
-    const uint8_t a = attr_;
-    size_t put = 0;
-#ifdef __SSE2__
-    // Sixteen at a time while all of them lie above the table's last special code.
-    const __m128i attrs = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i lastSpecial = _mm_set1_epi8(static_cast<char>(plain.lastSpecial));
-    while (put + 16 <= room) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + put));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lastSpecial), v)) != 0) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + put), _mm_unpacklo_epi8(v, attrs));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + put + 8), _mm_unpackhi_epi8(v, attrs));
-        put += 16;
-    }
-#endif
-    while (put < room && plain[bytes[put]]) {
-        at[put] = Cell{bytes[put], a};
-        ++put;
-    }
-    curCol_ += static_cast<int>(put);
-    changes_ += put;
-    done();
-    return put;
 }
 
 void Screen::fillCells(int col, int row, int count, Cell c) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "Cp437.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -178,6 +183,7 @@ private:
     // across every column moves first_ on by a row instead of moving the rows, and the
     // rows go back to the tape's start once it runs out.
     static constexpr int TapeRows = Rows + 64;
+    static constexpr int TapeSlack = 16;  // cells past the last row, for writes of sixteen
     int cols_;
     std::vector<Cell> tape_;
     size_t first_ = 0;
@@ -195,5 +201,67 @@ private:
     ScreenObserver* observer_ = nullptr;
     std::vector<Cell> store_;  // ScrollStore rows, a ring by scroll number; made at the first scroll
 };
+
+// The glyph runs are the hot path of every interpreter: inline, so that a run of three
+// glyphs between two colour changes costs no call.
+namespace detail {
+#ifdef __SSE2__
+// The first 16 cells at at with the first run of them (at most 16) set to bytes in attribute
+// a, and the rest written back as they were: no loop whose length varies with the run.
+[[gnu::always_inline]] inline void putSixteen(Cell* at, __m128i bytes, __m128i attrs, size_t run) {
+    static_assert(sizeof(Cell) == 2);
+    const __m128i cellIndexLow = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    const __m128i cellIndexHigh = _mm_add_epi8(cellIndexLow, _mm_set1_epi8(8));
+    const __m128i runs = _mm_set1_epi8(static_cast<char>(run));
+    auto* lo = reinterpret_cast<__m128i*>(at);
+    auto* hi = reinterpret_cast<__m128i*>(at + 8);
+    const __m128i newLow = _mm_unpacklo_epi8(bytes, attrs), newHigh = _mm_unpackhi_epi8(bytes, attrs);
+    const __m128i takeLow = _mm_cmplt_epi8(cellIndexLow, runs), takeHigh = _mm_cmplt_epi8(cellIndexHigh, runs);
+    _mm_storeu_si128(lo, _mm_or_si128(_mm_and_si128(takeLow, newLow), _mm_andnot_si128(takeLow, _mm_loadu_si128(lo))));
+    _mm_storeu_si128(hi, _mm_or_si128(_mm_and_si128(takeHigh, newHigh), _mm_andnot_si128(takeHigh, _mm_loadu_si128(hi))));
+}
+#endif
+}  // namespace detail
+
+[[gnu::always_inline]] inline size_t Screen::putGlyphs(const uint8_t* bytes, size_t n, const GlyphTable& plain) {
+    if (curCol_ >= right_) return 0;
+    const size_t room = std::min(n, static_cast<size_t>(right_ - curCol_));
+    Cell* at = &grid()[index(curCol_, curRow_)];
+    const uint8_t a = attr_;
+    size_t put = 0;
+    for (;;) {
+        size_t run = 0;
+#ifdef __SSE2__
+        // Sixteen looked at and written at a time where there are sixteen to read: the run
+        // goes up to the first code at or below the table's last special one, or to the
+        // window's edge. The cells after it are written back as they were (the tape has
+        // room past its last row for that).
+        if (n - put >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + put));
+            const __m128i lowest = _mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(plain.lastSpecial)));
+            const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lowest, v)));
+            run = std::min(special != 0 ? static_cast<size_t>(std::countr_zero(special)) : 16, room - put);
+            detail::putSixteen(at + put, v, _mm_set1_epi8(static_cast<char>(a)), run);
+        } else
+#endif
+        {
+            while (put + run < room && bytes[put + run] > plain.lastSpecial) {
+                at[put + run] = Cell{bytes[put + run], a};
+                ++run;
+            }
+        }
+        put += run;
+        if (put == room) break;
+        if (run == 16) continue;
+        // A code at or below the last special one may still be plain: the table says.
+        if (!plain[bytes[put]]) break;
+        at[put] = Cell{bytes[put], a};
+        ++put;
+    }
+    curCol_ += static_cast<int>(put);
+    changes_ += put;
+    done();
+    return put;
+}
 
 }  // namespace platform
