@@ -1,7 +1,8 @@
 // What the presenter costs: bytes for one changed cell on a full screen while output
 // flows (goals: 16 with the 16 colours, 24 with the 256, 40 with 24-bit colour), the time to paint a full screen of changed
-// cells, and anstype showing real art on a pseudo-terminal against iconv writing the same
-// file's glyphs there (goal: within 1.5 times its time).
+// cells, and anstype showing generated board art (and the shared art, where it is there)
+// on a pseudo-terminal against iconv writing the same file's glyphs there (goal: within
+// 1.5 times its time).
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -23,6 +24,7 @@
 #include "Screen.h"
 #include "Terminal.h"
 #include "ansi_sides.h"
+#include "board_art.h"
 #include "scratch_dir.h"
 
 using platform::ColourDepth;
@@ -141,8 +143,8 @@ BENCHMARK(fullScreenPaint)
     ->Arg(static_cast<int>(ColourDepth::Sixteen));
 
 // The shared art as anstype would show it: each file up to its Ctrl-Z (SAUCE stays
-// hidden), repeated to at least minBytes, in a file of its own.
-std::string artFile(size_t minBytes) {
+// hidden); empty when it is absent.
+std::string sharedArtText() {
     std::string once;
     for (const auto& f : ansibench::sharedArtFiles(".ans")) {
         std::ifstream in(f, std::ios::binary);
@@ -150,6 +152,11 @@ std::string artFile(size_t minBytes) {
         once += art.substr(0, art.find('\x1a'));
         once += "\x1b[0m\r\n";
     }
+    return once;
+}
+
+// once repeated to at least minBytes, in a file of its own; "" when once is empty.
+std::string artFile(const std::string& once, size_t minBytes) {
     if (once.empty()) return "";
     std::string path = benchdir::tempBase(benchdir::inMemory()) + "/anstype-bench-" + std::to_string(getpid()) + ".ans";
     std::ofstream out(path, std::ios::binary);
@@ -191,8 +198,8 @@ double secondsOnAPty(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
-void anstypeAgainstIconvOnAPty(benchmark::State& state) {
-    std::string file = artFile(32u << 20);
+void anstypeAgainstIconvOn(benchmark::State& state, const std::string& once) {
+    std::string file = artFile(once, 32u << 20);
     if (file.empty()) {
         state.SkipWithError("no shared art");
         return;
@@ -214,7 +221,17 @@ void anstypeAgainstIconvOnAPty(benchmark::State& state) {
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["goal_ratio"] = 1.5;
 }
+
+// Generated board art, one small file after another.
+void anstypeAgainstIconvOnAPty(benchmark::State& state) {
+    std::string once;
+    for (const std::string& f : ansibench::BoardArt().files(2000)) once += f;
+    anstypeAgainstIconvOn(state, once);
+}
 BENCHMARK(anstypeAgainstIconvOnAPty)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void anstypeAgainstIconvOnSharedArt(benchmark::State& state) { anstypeAgainstIconvOn(state, sharedArtText()); }
+BENCHMARK(anstypeAgainstIconvOnSharedArt)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -4,12 +4,18 @@ import json
 import sys
 from pathlib import Path
 
-# (file, benchmark name prefix, counter, what it is, goal, at least?, format)
+# (file, benchmark name prefix, counter, what it is, goal, at least?): one row a goal, each
+# measured on art the benchmarks make, so that a fresh clone measures every one. A
+# subsystem's benchmark adds its own row here.
 GOALS = [
+    ("console_bench", "BM_ConsoleBoardArt", "speed_vs_libvterm",
+     "ANSI console against libvterm, board art (small files, dense in colour)", 10.0, True),
     ("console_bench", "BM_ConsoleConvertedArt", "speed_vs_libvterm",
      "ANSI console against libvterm, art converted to LF line ends", 10.0, True),
     ("console_bench", "BM_ConsoleShortRows", "speed_vs_libvterm",
      "ANSI console against libvterm, tall art of short rows", 10.0, True),
+    ("console_bench", "BM_ConsoleWideAgainstNarrow", "speed_160_vs_80",
+     "ANSI console at 160 columns, its speed per byte against 80 columns'", 0.9, True),
     ("platform_bench", "anstypeAgainstIconvOnAPty", "ratio",
      "anstype into a pty, its time against iconv -f CP437 -t UTF-8's", 1.5, False),
     ("packview_bench", "BM_DecompileAgainstCat", "speed_vs_cat",
@@ -21,9 +27,12 @@ GOALS = [
     ("picture_bench", "BM_PngPeakMemoryTallAgainstShort", "tall_vs_short_rss",
      "anstype --png's peak memory on 10,000 rows against 25 rows", 2.0, False),
 ]
-# Shown beside the goals: what they are read against.
+# Shown beside the goals: what they are read against, and the shared art where it is there.
 CONTEXT = [
-    ("console_bench", "BM_ConsoleAgainstLibvterm", "speed_vs_libvterm", "ANSI console against libvterm, the shared art as it is"),
+    ("console_bench", "BM_ConsoleSharedArt/", "speed_vs_libvterm", "ANSI console against libvterm, the shared art as it is"),
+    ("console_bench", "BM_ConsoleSharedArtConverted", "speed_vs_libvterm",
+     "ANSI console against libvterm, the shared art converted to LF line ends"),
+    ("platform_bench", "anstypeAgainstIconvOnSharedArt", "ratio", "anstype into a pty on the shared art, against iconv"),
     ("packview_bench", "BM_DecompileAgainstCat", "speed_vs_dd", "packview /decompile, its speed against dd bs=1M's"),
     ("packview_bench", "BM_DecompileAgainstCat", "dd_speed_vs_cat", "dd bs=1M, its speed against cat's"),
 ]
@@ -45,7 +54,7 @@ def main():
     for file, prefix, name, what, goal, atLeast in GOALS:
         v = counter(results, file, prefix, name)
         if v is None:
-            print(f"  {what}: not measured (skipped: no shared art?)")
+            print(f"  {what}: not measured (its benchmark says why)")
             continue
         met = v >= goal if atLeast else v <= goal
         print(f"  {what}: {v:.2f}x, goal {'at least' if atLeast else 'at most'} {goal:g}x"

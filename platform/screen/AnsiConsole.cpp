@@ -169,7 +169,7 @@ void AnsiConsole::beginSequence() {
 
 // The byte at p ends the sequence: a final letter runs its command, a quote begins the
 // text of a key reassignment, anything else drops the sequence and is taken again as text.
-const uint8_t* AnsiConsole::endSequence(const uint8_t* p) {
+[[gnu::always_inline]] inline const uint8_t* AnsiConsole::endSequence(const uint8_t* p) {
     const uint8_t byte = *p;
     if (byte == '"') {
         state_ = State::Quoted;
@@ -181,7 +181,7 @@ const uint8_t* AnsiConsole::endSequence(const uint8_t* p) {
     return p + 1;
 }
 
-void AnsiConsole::finish(uint8_t letter) {
+[[gnu::always_inline]] inline void AnsiConsole::finish(uint8_t letter) {
     if (Handler run = handlerOf_[letter & 0x7F])
         (this->*run)();
     else
@@ -249,7 +249,7 @@ void AnsiConsole::selectGraphics() {
     for (int i = 0; i < n; ++i) {
         const uint8_t p = params_[static_cast<size_t>(i)];
         // 38;2;R;G;B and 48;2;R;G;B, from today's editors, whole or not at all.
-        if ((p == 38 || p == 48) && i + 4 < count_ && params_[static_cast<size_t>(i) + 1] == 2) {
+        if (i + 4 < count_ && (p == 38 || p == 48) && params_[static_cast<size_t>(i) + 1] == 2) {
             a = withRgb(a, p == 48, i + 2);
             i += 4;
             continue;

@@ -206,17 +206,26 @@ private:
 // glyphs between two colour changes costs no call.
 namespace detail {
 #ifdef __SSE2__
+// Byte masks of 16 cells, the first n of them (0 to 16) set.
+struct CellMasks {
+    alignas(16) uint8_t bytes[17][32];
+};
+inline constexpr CellMasks kFirstCells = [] {
+    CellMasks m{};
+    for (int n = 0; n <= 16; ++n)
+        for (int b = 0; b < 2 * n; ++b) m.bytes[n][b] = 0xFF;
+    return m;
+}();
+
 // The first 16 cells at at with the first run of them (at most 16) set to bytes in attribute
 // a, and the rest written back as they were: no loop whose length varies with the run.
 [[gnu::always_inline]] inline void putSixteen(Cell* at, __m128i bytes, __m128i attrs, size_t run) {
     static_assert(sizeof(Cell) == 2);
-    const __m128i cellIndexLow = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
-    const __m128i cellIndexHigh = _mm_add_epi8(cellIndexLow, _mm_set1_epi8(8));
-    const __m128i runs = _mm_set1_epi8(static_cast<char>(run));
     auto* lo = reinterpret_cast<__m128i*>(at);
     auto* hi = reinterpret_cast<__m128i*>(at + 8);
+    const __m128i takeLow = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstCells.bytes[run]));
+    const __m128i takeHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstCells.bytes[run] + 16));
     const __m128i newLow = _mm_unpacklo_epi8(bytes, attrs), newHigh = _mm_unpackhi_epi8(bytes, attrs);
-    const __m128i takeLow = _mm_cmplt_epi8(cellIndexLow, runs), takeHigh = _mm_cmplt_epi8(cellIndexHigh, runs);
     _mm_storeu_si128(lo, _mm_or_si128(_mm_and_si128(takeLow, newLow), _mm_andnot_si128(takeLow, _mm_loadu_si128(lo))));
     _mm_storeu_si128(hi, _mm_or_si128(_mm_and_si128(takeHigh, newHigh), _mm_andnot_si128(takeHigh, _mm_loadu_si128(hi))));
 }
