@@ -87,6 +87,11 @@ CASES = [
     ("packmake on a folder", "packmake", ["1:ART"], folder("ART"), b"", 1, True,
      "packmake: ART: is a folder, not a file"),
     ("packmake without entries", "packmake", [], nothing, b"", 2, True, "usage: packmake"),
+    ("packmake with a FIFO for its header", "packmake", ["-T", "PIPE", "1:MAIN.ANS"],
+     both(write("MAIN.ANS"), fifo("PIPE")), b"", 1, True, "packmake: PIPE: is a FIFO, not a file"),
+    ("packmake, two entries of one name", "packmake", ["1:MAIN.ANS", "2:ART/main.ans"],
+     both(write("MAIN.ANS"), folder("ART"), write("ART/main.ans")), b"", 1, True,
+     "packmake: MAIN.ANS and ART/main.ans would both decompile to MAIN.ANS"),
     ("packmake names a hostile file safely", "packmake", ["1:\x1b[31mNO.ANS"], nothing, b"", 1, True,
      "packmake: the name \"\\033[31mNO\" of \\033[31mNO.ANS holds a character other than printable ASCII"),
 
@@ -94,6 +99,7 @@ CASES = [
     ("packview after a wrong password", "packview", ["/decompile"], pack, b"wrong\r\r\x1b", 0, False, None),
     ("packview decompiles", "packview", ["-DECOMPILE"], pack, b"GlyPhs\r", 0, False, None),
     ("packview without its pack", "packview", [], nothing, b"\r", 1, False, None),
+    ("packview with a folder for its pack", "packview", [], folder("VELDRA.PAC"), b"\r", 1, False, None),
 
     ("joinform answered no", "joinform", [], logo, b"n\r", 0, False, None),
     ("joinform refuses a TEMP there", "joinform", [], both(logo, folder("TEMP")), b"", 1, False, None),
