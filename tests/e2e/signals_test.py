@@ -99,14 +99,14 @@ def run(what, sig, command, keys, make, moment, stays, big):
             p.send_signal(sig)
         p.stdin.close()
         p.wait(timeout=60)
-        check(seen, what + "the moment never came (exit %r)" % p.returncode)
         if not seen:
-            return
+            return "the moment never came (exit %r)" % p.returncode
         check(p.returncode == -sig, what + "ended by the signal, got %r" % p.returncode)
         left = sorted(names(work))
         check(left == stays, what + "what is left: %r" % left)
         for n, data in before.items():
             check(n in left and read(os.path.join(work, n)) == data, what + n + " as it was")
+        return None
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -122,7 +122,12 @@ def main():
         write(big, os.urandom(BIG))
         for what, command, keys, make, moment, stays in CASES:
             for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-                run(what, sig, command, keys, make, moment, stays, big)
+                # On a busy machine the write may end before the moment is seen: try again.
+                for _ in range(3):
+                    missed = run(what, sig, command, keys, make, moment, stays, big)
+                    if not missed:
+                        break
+                check(not missed, "%s, %s: %s" % (what, signal.Signals(sig).name, missed))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print("%d failure(s)" % len(failures) if failures else "all checks passed")

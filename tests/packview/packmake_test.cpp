@@ -222,24 +222,33 @@ TEST(Packmake, AnEndingSignalLeavesNoTemporaryPack) {
         packtest::writeFile("BIG.ANS", "");
         std::filesystem::resize_file("BIG.ANS", 64 << 20);
         const std::string program = kitBin + "/packmake";
-        pid_t child = fork();
-        if (child == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl(program.c_str(), "packmake", "q:A.ANS", "b:BIG.ANS", static_cast<char*>(nullptr));
-            _exit(127);
-        }
         bool seen = false;
-        for (int i = 0; i < 50000 && !seen; ++i) {
-            for (const std::string& f : dir.files()) {
-                if (f.starts_with(".VELDRA.PAC.")) seen = true;
-            }
-            if (!seen) usleep(100);
-        }
-        if (seen) kill(child, sig);
         int status = 0;
-        waitpid(child, &status, 0);
+        // On a busy machine the pack may be whole before its temporary file is seen: again.
+        for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+            std::filesystem::remove("VELDRA.PAC");
+            packtest::writeFile("VELDRA.PAC", "the old pack");
+            pid_t child = fork();
+            if (child == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execl(program.c_str(), "packmake", "q:A.ANS", "b:BIG.ANS", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            bool ended = false;
+            for (int i = 0; i < 50000 && !seen && !ended; ++i) {
+                for (const std::string& f : dir.files()) {
+                    if (f.starts_with(".VELDRA.PAC.")) seen = true;
+                }
+                if (!seen) {
+                    ended = waitpid(child, &status, WNOHANG) == child;
+                    usleep(100);
+                }
+            }
+            if (seen) kill(child, sig);
+            if (!ended) waitpid(child, &status, 0);
+        }
         ASSERT_TRUE(seen) << "the temporary pack never showed";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(packtest::readFile("VELDRA.PAC"), "the old pack");
