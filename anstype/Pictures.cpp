@@ -151,6 +151,12 @@ int drawPictures(const std::vector<std::string>& files, const PictureOptions& op
             status = 1;
             continue;
         }
+        if (platform::pictureHeight(font, look.style, rows) > platform::MaxHeight) {
+            std::fprintf(stderr, "anstype: %s: %llu rows are too tall for a PNG\n", file.c_str(),
+                         static_cast<unsigned long long>(rows));
+            status = 1;
+            continue;
+        }
         Output out(options.output.empty() ? platform::resolveDosName(file) + ".png" : options.output);
         if (!out.open()) {
             report(out.name(), errno);

@@ -26,8 +26,8 @@ uint64_t stretched(uint64_t dotRows, bool aspect) {
 
 int pictureWidth(const PcFont&, const PictureStyle& style, int cols) { return cols * style.cellWidth * style.scale; }
 
-int pictureHeight(const PcFont& font, const PictureStyle& style, uint64_t rows) {
-    return static_cast<int>(stretched(rows * static_cast<uint64_t>(font.height), style.aspect)) * style.scale;
+uint64_t pictureHeight(const PcFont& font, const PictureStyle& style, uint64_t rows) {
+    return stretched(rows * static_cast<uint64_t>(font.height), style.aspect) * static_cast<uint64_t>(style.scale);
 }
 
 // libpng reports errors by a long jump: each call into it sets the jump here, in a frame
@@ -67,6 +67,9 @@ struct PicturePresenter::Encoder {
             return;
         }
         png_set_write_fn(png, this, writeBytes, flush);
+        // libpng's own limit (a million rows) is for pictures read from outside; tall art
+        // makes taller ones, up to what a PNG can hold.
+        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
                      PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
@@ -112,7 +115,7 @@ PicturePresenter::PicturePresenter(PcFont& font, const PictureStyle& style, uint
     blank_.resize(static_cast<size_t>(cols));
     dots_.resize(static_cast<size_t>(width));
     packed_.resize(static_cast<size_t>(width + 1) / 2);
-    png_ = std::make_unique<Encoder>(fd, width, pictureHeight(font, style, rows_));
+    png_ = std::make_unique<Encoder>(fd, width, static_cast<int>(std::min<uint64_t>(pictureHeight(font, style, rows_), MaxHeight)));
     if (png_->failed) error_ = png_->error;
 }
 

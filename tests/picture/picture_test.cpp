@@ -378,6 +378,24 @@ TEST(PictureTest, AnOutputThatCannotBeWrittenIsNamedAndNothingIsLeft) {
     }
 }
 
+// Taller than the million rows that libpng takes from outside by default.
+TEST(PictureTest, TallArtMakesATallPicture) {
+    ScratchDir dir;
+    ScratchDir::write("TALL.ANS", tall(70000));
+    Outcome run = anstype({"--png", "TALL.ANS"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string png = ScratchDir::read("TALL.ANS.png");
+    ASSERT_GT(png.size(), 24u);
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+               uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 70001u * 16);
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+}
+
 TEST(PictureTest, AnEndingSignalLeavesNoHalfWrittenPicture) {
     ScratchDir dir;
     ScratchDir::write("TALL.ANS", tall(200000));
