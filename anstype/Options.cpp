@@ -14,8 +14,9 @@ constexpr std::string_view Usage =
     "usage: anstype [--dos | --unix] [--ice | --no-ice] [--baud N] [--columns N]\n"
     "               [--palette vga|256|16] [--] FILE...\n"
     "       anstype --info [--] FILE...\n"
-    "       anstype --png [-o OUT] [--font-width 8|9] [--aspect | --no-aspect] [--font NAME]\n"
-    "               [--scale N] [--columns N] [--dos | --unix] [--ice | --no-ice] [--] FILE...\n";
+    "       anstype --png [-o OUT] [--font-width 8|9] [--aspect | --no-aspect]\n"
+    "               [--font NAME] [--scale N] [--columns N] [--dos | --unix]\n"
+    "               [--ice | --no-ice] [--] FILE...\n";
 
 // One option of the command line. An option with a value takes it as the next argument
 // or after "=" ("--name=VALUE"; a one-letter option also as "-nVALUE"). Options of one

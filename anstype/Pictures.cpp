@@ -152,7 +152,7 @@ int drawPictures(const std::vector<std::string>& files, const PictureOptions& op
             continue;
         }
         if (platform::pictureHeight(font, look.style, rows) > platform::MaxHeight) {
-            std::fprintf(stderr, "anstype: %s: %llu rows are too tall for a PNG\n", file.c_str(),
+            std::fprintf(stderr, "anstype: %s: %llu rows are too tall for a PNG\n", platform::shownName(file).c_str(),
                          static_cast<unsigned long long>(rows));
             status = 1;
             continue;
