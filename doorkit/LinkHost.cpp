@@ -90,6 +90,8 @@ void makeRaw(int fd, SavedTty& saved) {
     tcsetattr(fd, TCSANOW, &mode);
 }
 
+// Both descriptors on one terminal: the device the node opens (st_rdev) and the node. A
+// device's identity, not a file's (platform::sameFile): st_dev only says where a node sits.
 bool sameTty(int a, int b) {
     struct stat sa{}, sb{};
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev && sa.st_ino == sb.st_ino;

@@ -229,7 +229,7 @@ bool exists(const std::string& path) {
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa{}, sb{};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sameFile(sa, sb);
 }
 
 int renameNoReplace(const std::string& from, const std::string& to) {

@@ -1,7 +1,9 @@
 // Host files at the level of descriptors, for every layer (the pack format too, which
 // needs nothing else of the platform): a regular file opened without waiting, a buffer
-// written whole.
+// written whole, which file a look found.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
@@ -18,5 +20,11 @@ int openRegular(const std::string& path, int flags, unsigned mode = 0666, unsign
 // non-blocking fd) a full buffer. 0 once all went, else the errno of the write that
 // failed, left in errno too; a write that takes nothing is a full disk, ENOSPC.
 int writeAll(int fd, std::string_view bytes);
+
+// A file's identity is its inode on its file system, whatever its name: two looks found
+// the same file, or a look found the one noted earlier. A name that now holds another file
+// (one renamed over it) differs. Plain comparisons, safe in a signal handler.
+inline bool sameFile(const struct stat& st, dev_t dev, ino_t ino) { return st.st_dev == dev && st.st_ino == ino; }
+inline bool sameFile(const struct stat& a, const struct stat& b) { return sameFile(a, b.st_dev, b.st_ino); }
 
 }  // namespace platform
