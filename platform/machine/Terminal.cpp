@@ -136,7 +136,13 @@ std::string sgrFor(uint8_t attr, const TerminalSetup& setup, bool brightBackgrou
     return out;
 }
 
-Terminal::Terminal(TerminalSetup setup) : setup_(setup) { resize(setup.cols, setup.rows); }
+Terminal::Terminal(TerminalSetup setup) : setup_(setup) {
+    for (int colour = 0; colour < 16; ++colour) {
+        colourPart(static_cast<uint8_t>(colour), Layer::Foreground, setup_, colourParts_[0][colour]);
+        colourPart(static_cast<uint8_t>(colour), Layer::Background, setup_, colourParts_[1][colour]);
+    }
+    resize(setup.cols, setup.rows);
+}
 
 void Terminal::resize(int cols, int rows) {
     setup_.cols = std::max(cols, 1);
@@ -224,12 +230,12 @@ void Terminal::setPen(uint8_t attr, std::string& out) {
         if (blink != shownBlink(pen_, brightBackgrounds_)) out += blink ? "5" : "25";
         if (foregroundOf(attr) != foregroundOf(pen_)) {
             sep();
-            colourPart(foregroundOf(attr), Layer::Foreground, setup_, out);
+            out += colourParts_[0][foregroundOf(attr)];
         }
         uint8_t background = shownBackground(attr, brightBackgrounds_);
         if (background != shownBackground(pen_, brightBackgrounds_)) {
             sep();
-            colourPart(background, Layer::Background, setup_, out);
+            out += colourParts_[1][background];
         }
         out += 'm';
     }

@@ -15,6 +15,7 @@
 // line) keep the terminal's last rows while the rest shows the rows around the cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ private:
     void fitScreen(const Screen& s);
 
     TerminalSetup setup_;
+    // Each PC colour's SGR parameters on this terminal, foreground then background, made
+    // once: colour-dense art changes the pen every few cells.
+    std::array<std::string, 16> colourParts_[2];
     bool started_ = false;
     bool clearPending_ = false;  // after a resize: whatever the host reflowed is wiped
     int origin_ = 1;   // terminal row of screen row 1 (tall terminals)

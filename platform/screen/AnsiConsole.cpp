@@ -249,7 +249,7 @@ void AnsiConsole::selectGraphics() {
     for (int i = 0; i < n; ++i) {
         const uint8_t p = params_[static_cast<size_t>(i)];
         // 38;2;R;G;B and 48;2;R;G;B, from today's editors, whole or not at all.
-        if (i + 4 < count_ && (p == 38 || p == 48) && params_[static_cast<size_t>(i) + 1] == 2) {
+        if (i + 4 < count_ && (p == 38 || p == 48) && params_[static_cast<size_t>(i) + 1] == 2) [[unlikely]] {
             a = withRgb(a, p == 48, i + 2);
             i += 4;
             continue;
