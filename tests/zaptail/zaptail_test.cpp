@@ -358,6 +358,20 @@ TEST(Zaptail, RefusesWhatWouldLoseTheFile) {
     }
 }
 
+// A name that fits the first rename's command line but not the second's: the run stops
+// with the interpreter's report once the file is already the backup, and puts it back.
+TEST(Zaptail, ACommandLineTooLongPutsTheFileBack) {
+    ScratchDir dir;
+    const std::string name = std::string(104, 'K') + ".ANS";
+    const std::string kool = art(3) + empty(3);
+    ScratchDir::write(name, kool);
+    Outcome r = trim({name});
+    EXPECT_EQ(r.code, platform::FatalExitStatus);
+    EXPECT_NE(r.screen.find("\nIllegal function call in module ZAPTAIL at backup\n"), std::string::npos) << r.screen;
+    EXPECT_EQ(files(), (Files{{name, kool}}));
+    EXPECT_EQ(zaptail::lastWord(), "zaptail: " + name + ": the name is too long for the commands; " + name + " is as it was\n");
+}
+
 // A file size limit stands in for a full disk: the run stops with "Disk full" at the
 // write that failed, the file as it was is under its own name, nothing else is left, and
 // stderr says what failed and where the file is.
