@@ -156,6 +156,8 @@ void ansiDoor(const DoorOpening& opening) {
         // Row 26 is below the screen: the whole screen is the window, no status line shows.
         initDoor(0, 0, "VELDrA", "VELDrA", 100, EmulationMode::Ansi, 26);
     }
+    // The screens only: the welcome and the menu come at once.
+    paceDisplay(opening.baud);
     std::vector<MenuEntry> files = collectFiles();
 
     welcome();

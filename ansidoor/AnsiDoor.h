@@ -28,6 +28,7 @@ std::string menuName(std::string_view hostName);
 struct DoorOpening {
     bool onBoard = false;
     bool utf8 = false;  // the caller's terminal reads UTF-8
+    int baud = 0;       // the pace the screens are shown at, bits a second; 0: at once
     doorkit::DropFile drop;
     std::string channel;
 };

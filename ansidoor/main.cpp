@@ -2,22 +2,26 @@
 // caller it names, and with a port after it connected back to the board on that port.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "AnsiDoor.h"
 #include "CommandLine.h"
 #include "LinkHost.h"
 #include "Machine.h"
+#include "Pace.h"
 #include "ShownName.h"
 
 namespace {
 
 const char* usageText =
-    "usage: ansidoor                  the local viewer of this folder's .ANS screens\n"
-    "       ansidoor [--utf8] DROPFILE [PORT]\n"
+    "usage: ansidoor [--baud N]       the local viewer of this folder's .ANS screens\n"
+    "       ansidoor [--baud N] [--utf8] DROPFILE [PORT]\n"
     "                                 the door for the board's caller named in the drop\n"
     "                                 file (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF); with\n"
     "                                 PORT, connected to 127.0.0.1:PORT; with --utf8 for\n"
-    "                                 a caller whose terminal reads UTF-8, not CP437\n";
+    "                                 a caller whose terminal reads UTF-8, not CP437\n"
+    "       --baud N                  the screens at the pace of a line of N bits a\n"
+    "                                 second (300 to 115200); a key shows the rest\n";
 
 int usage() {
     std::fputs(usageText, stderr);
@@ -30,11 +34,22 @@ int main(int argc, char** argv) {
     if (auto done = platform::helpOrVersion(argc, argv, "ansidoor", usageText)) return *done;
     ansidoor::DoorOpening opening;
     int first = 1;
-    if (argc >= 2 && std::string(argv[1]) == "--utf8") {
-        opening.utf8 = true;
-        first = 2;
-        if (argc == 2) return usage();  // only a board's caller has a terminal of their own
+    for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
+        std::string_view arg = argv[first];
+        if (arg == "--utf8") {
+            opening.utf8 = true;
+        } else if (arg == "--baud" || arg.starts_with("--baud=")) {
+            std::string_view rate = arg == "--baud" ? (first + 1 < argc ? argv[++first] : "") : arg.substr(7);
+            if (!platform::parsePaceRate(rate, opening.baud)) {
+                std::fprintf(stderr, "ansidoor: --baud takes one of the rates %s\n", platform::paceRatesText().c_str());
+                return usage();
+            }
+        } else {
+            return usage();
+        }
     }
+    // Only a board's caller has a terminal of their own.
+    if (opening.utf8 && first == argc) return usage();
     if (argc - first > 2) return usage();
     if (argc > first) {
         std::string path = argv[first];

@@ -12,6 +12,7 @@
 #include "CallerGuard.h"
 #include "CallerWatch.h"
 #include "Credits.h"
+#include "DisplayPace.h"
 #include "DoorSession.h"
 #include "DoorState.h"
 #include "Input.h"

@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -454,6 +455,10 @@ private:
         }
         l.inIsSocket = isSocket(l.inFd);
         l.outIsSocket = isSocket(l.outFd);
+        // Each send leaves as it is made: held back for the last one's acknowledgement, a
+        // paced screen would reach the caller in bursts. Nothing for a socket not on TCP.
+        int on = 1;
+        if (l.outIsSocket) setsockopt(l.outFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (l.inFd <= 1 || l.outFd <= 1) platform::machine().detachLocalTerminal();
         makeRaw(l.inFd, l.ttys[0]);
         if (l.outFd != l.inFd && !sameTty(l.inFd, l.outFd)) makeRaw(l.outFd, l.ttys[1]);

@@ -10,9 +10,11 @@
 #include <array>
 #include <cerrno>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "DisplayPace.h"
 #include "DoorSession.h"
 #include "DoorState.h"
 #include "Link.h"
@@ -447,6 +449,8 @@ void displayFile(std::string_view fileName, EmulationMode kind) {
         converted = text.converted;
     }
     FileBytes file(fd, std::string(fileName));
+    std::optional<platform::Pace> pace;
+    if (displayPace() != 0) pace.emplace(displayPace(), keyEndsPace);
     uint64_t read = 0;
     std::string carry;
     do {
@@ -484,6 +488,11 @@ void displayFile(std::string_view fileName, EmulationMode kind) {
         }
         chunk = d.textFilter(chunk);
         int16_t lineEnds = ended ? 1 : 0;
+        // The hand-off to the caller and the local screen.
+        if (pace && pace->paced()) {
+            handOffPaced(chunk, lineEnds, kind, *pace);
+            continue;
+        }
         switch (kind) {
         case EmulationMode::Plain: writeLine(chunk, lineEnds); break;
         case EmulationMode::Ansi: writeAnsiText(chunk, lineEnds); break;
@@ -493,5 +502,24 @@ void displayFile(std::string_view fileName, EmulationMode kind) {
 }
 
 void showFile(std::string_view fileName) { displayFile(fileName, callerLink().emulation); }
+
+std::size_t artPieceLength(std::string_view text, std::size_t at, EmulationMode kind) {
+    const std::size_t n = text.size();
+    const auto c = static_cast<unsigned char>(text[at]);
+    const std::size_t rest = n - at;
+    if (kind == EmulationMode::Ansi && c == Esc && rest >= 2 && text[at + 1] == '[') {
+        for (std::size_t end = at + 2; end < n; ++end)
+            if (finalLetters[static_cast<unsigned char>(text[end])]) return end - at + 1;
+        return rest;
+    }
+    if (kind == EmulationMode::Avatar && rest >= 2) {
+        if (c == AvatarRepeat) return rest < 3 ? rest : 3;
+        if (c == AvatarCommand) {
+            std::size_t length = text[at + 1] == 1 ? 3 : text[at + 1] == 8 ? 4 : 2;
+            return rest < length ? rest : length;
+        }
+    }
+    return 1;
+}
 
 }  // namespace doorkit

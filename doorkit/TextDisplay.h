@@ -1,6 +1,7 @@
 // Art and art files: the caller gets the bytes, the local screen the kit's own drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -17,7 +18,13 @@ void writeAvatarText(std::string_view text, int16_t lineEnds);
 // gone. The text ends at the first Ctrl-Z (AVATAR art: at its SAUCE trailer); converted
 // art (no CR in the text) has each LF as a line end, and the caller gets CR LF for it.
 // showFile shows it in the door's emulation.
+// With a pace set (DisplayPace.h) each byte goes at its moment.
 void displayFile(std::string_view fileName, EmulationMode kind);
 void showFile(std::string_view fileName);
+
+// How many bytes from text[at] the kind's interpreter draws as one: a sequence up to its
+// final letter, an AVATAR code with its arguments, else one character. A piece the text
+// ends inside runs to the text's end, as the interpreter draws it then.
+std::size_t artPieceLength(std::string_view text, std::size_t at, EmulationMode kind);
 
 }  // namespace doorkit

@@ -131,6 +131,9 @@ CASES = [
     ("ansidoor names a hostile drop file safely", "ansidoor", [os.fsdecode(b"\x1b[2J\xc2\x9bDOOR32.SYS")], nothing,
      b"", 1, True, "ansidoor: drop file \\033[2J\\302\\233DOOR32.SYS:"),
     ("ansidoor --utf8 with no drop file", "ansidoor", ["--utf8"], nothing, b"", 2, True, "usage: ansidoor"),
+    ("ansidoor paced, left by -", "ansidoor", ["--baud", "9600"], write("KOOL.ANS"), b"\r-", 0, False, None),
+    ("ansidoor at a rate that is none", "ansidoor", ["--baud", "2401"], nothing, b"", 2, True,
+     "ansidoor: --baud takes one of the rates 300, 600,"),
 
     ("exampledoor without a port", "exampledoor", [], nothing, b"", 2, True, "usage: exampledoor"),
     ("exampledoor with a missing drop file", "exampledoor", ["-d", "DOOR32.SYS"], nothing, b"", 1, True,

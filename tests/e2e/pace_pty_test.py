@@ -4,10 +4,16 @@ recorded, the mean rate is held against the nominal one (ten bits a byte) and th
 gap against its bound; a key shows the rest at once, whole and in order, and Ctrl+C ends
 the program with the terminal restored. A busy machine may hold a run back: each timed
 check has three tries, and one within the bounds is enough.
-  pace_pty_test.py ANSTYPE"""
+The door's caller is a socket the door connects back to (as a board's port), the door
+itself on a pty: the caller's bytes are timed as they arrive, and the local screen's glyphs
+on the pty beside them.
+  pace_pty_test.py ANSTYPE [ANSIDOOR]"""
 import os
 import re
+import select
 import shutil
+import signal
+import socket
 import sys
 import tempfile
 import termios
@@ -16,6 +22,7 @@ import time
 from pty_kit import record, spawn  # noqa: E402
 
 ANSTYPE = os.path.abspath(sys.argv[1])
+ANSIDOOR = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 failures = []
 
 
@@ -142,13 +149,155 @@ def anstype_break(work):
     check(b"\x1b[?25h" in bytes(b for _, b in got), "Ctrl+C: the cursor shown again")
 
 
+class Door:
+    """ansidoor --baud RATE for a caller on a socket it connects back to, on a pty of its
+    own; what each side got, with moments."""
+
+    def __init__(self, work, rate):
+        with open(os.path.join(work, "DOOR32.SYS"), "w", newline="") as f:
+            f.write("2\r\n-1\r\n38400\r\nTest Board 1.0\r\n7\r\nAnn Caller\r\nannie\r\n50\r\n20\r\n1\r\n2\r\n")
+        server = socket.socket()
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        server.bind(("127.0.0.1", 0))
+        server.listen(1)
+        port = server.getsockname()[1]
+        self.pid, self.pty = spawn([ANSIDOOR, "--baud", str(rate), "DOOR32.SYS", str(port)], work)
+        server.settimeout(10)
+        self.caller, _ = server.accept()
+        server.close()
+        self.heard, self.local, self.status = [], [], None
+
+    def pump(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            ready, _, _ = select.select([self.caller, self.pty], [], [], max(0.0, end - time.monotonic()))
+            t = time.monotonic()
+            if self.caller in ready:
+                data = self.caller.recv(65536)
+                if not data:
+                    return
+                self.heard.extend((t, b) for b in data)
+            if self.pty in ready:
+                try:
+                    data = os.read(self.pty, 65536)
+                except OSError:
+                    data = b""
+                self.local.extend((t, b) for b in data)
+
+    def wait_for(self, text, seconds=10):
+        end = time.monotonic() + seconds
+        while text not in self.stream() and time.monotonic() < end:
+            self.pump(0.05)
+        return text in self.stream()
+
+    def stream(self):
+        return bytes(b for _, b in self.heard)
+
+    def finish(self):
+        """"-" at the menu; the exit status."""
+        self.wait_for(b"Choice: ")
+        self.caller.sendall(b"-")
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            self.pump(0.05)
+            done, status = os.waitpid(self.pid, os.WNOHANG)
+            if done:
+                self.status = os.waitstatus_to_exitcode(status)
+                break
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        self.caller.close()
+        os.close(self.pty)
+        return self.status
+
+
+def door_screen(work, rate, key=None, key_at=1.0):
+    """The door shows PACE.ANS at rate; key: "caller" or "local" presses one key_at seconds
+    into the screen. Answers the door, the art's moments on the caller's side and when the
+    screen was chosen."""
+    door = Door(work, rate)
+    door.wait_for(b"Enter To Continue:")
+    door.caller.sendall(b"\r")
+    door.wait_for(b"Choice: ")
+    chosen = time.monotonic()
+    door.caller.sendall(b"A")
+    text = open(os.path.join(work, "PACE.ANS"), "rb").read()
+    if key:
+        door.pump(key_at)
+        if key == "caller":
+            door.caller.sendall(b"k")
+        else:
+            os.write(door.pty, b"k")
+    door.wait_for(text, 60)
+    # The screen stays until a key of its own: the one that ended the pace was taken.
+    door.pump(0.5)
+    stayed = door.stream().count(b"Choice: ") == 1
+    door.caller.sendall(b"x")
+    return door, text, chosen, stayed
+
+
+def door_rate(work, rate):
+    text = art(20)
+    with open(os.path.join(work, "PACE.ANS"), "wb") as f:
+        f.write(text)
+
+    def run():
+        door, text_, chosen, stayed = door_screen(work, rate)
+        code = door.finish()
+        stream = door.stream()
+        at = stream.find(text)
+        if at < 0:
+            return [(False, "the caller got the screen whole and in order")]
+        moments = [t for t, _ in door.heard[at:at + len(text)]]
+        rate_got = (len(text) - 1) / (moments[-1] - moments[0])
+        gap = max(b - a for a, b in zip(moments, moments[1:])) * 1000
+        # The local screen's glyphs while the caller's came.
+        local = [(t, c) for t, c in glyphs(door.local) if moments[0] - 0.05 <= t <= moments[-1] + 0.05]
+        want = "".join(chr(c) for c in text if 0x21 <= c <= 0x7e)
+        chars = iter(c for _, c in local)
+        drew_all = all(c in chars for c in want)  # in order; the status line's counts may come between
+        local_gap = (max(b - a for (a, _), (b, _) in zip(local, local[1:])) * 1000) if len(local) > 1 else 1e9
+        nominal = rate / 10
+        return [(code == 0, "exit status %r" % code),
+                (abs(rate_got - nominal) <= nominal * 0.02, "caller's mean rate %.1f B/s against %.0f" % (rate_got, nominal)),
+                (gap <= 20, "caller's largest gap %.1f ms, bound 20 ms" % gap),
+                (drew_all, "the local screen drew the art as the caller got it"),
+                (local_gap <= 20 + 33, "local screen's largest gap %.1f ms, bound a frame past 20 ms" % local_gap)]
+
+    timed("ansidoor --baud %d" % rate, 3, run)
+
+
+def door_key_ends_pace(work):
+    text = art(48)
+    with open(os.path.join(work, "PACE.ANS"), "wb") as f:
+        f.write(text)
+    for side in ("caller", "local"):
+        door, _, chosen, stayed = door_screen(work, 2400, key=side)
+        code = door.finish()
+        stream = door.stream()
+        at = stream.find(text)
+        check(at >= 0, "door, %s key: the rest arrived whole and in order" % side)
+        if at >= 0:
+            took = door.heard[at + len(text) - 1][0] - chosen
+            check(took < 3, "door, %s key: the screen ended %.1f s after it was chosen, not at the pace's end"
+                  % (side, took))
+        check(stayed, "door, %s key: the key ended the pace only; the screen waited for one of its own" % side)
+        check(code == 0, "door, %s key: exit status %r" % (side, code))
+
+
 def main():
     work = tempfile.mkdtemp(prefix="pace-")
+    tests = [lambda w: anstype_rate(w, 2400, 20, 20), lambda w: anstype_rate(w, 38400, 200, 20),
+             anstype_key_ends_pace, anstype_break]
+    if ANSIDOOR:
+        tests += [lambda w: door_rate(w, 2400), door_key_ends_pace]
     try:
-        anstype_rate(work, 2400, 20, 20)
-        anstype_rate(work, 38400, 200, 20)
-        anstype_key_ends_pace(work)
-        anstype_break(work)
+        # Each in a folder of its own: the door lists every screen there.
+        for n, test in enumerate(tests):
+            folder = os.path.join(work, str(n))
+            os.mkdir(folder)
+            test(folder)
     finally:
         shutil.rmtree(work)
     print("%d failure(s)" % len(failures) if failures else "all checks passed")
