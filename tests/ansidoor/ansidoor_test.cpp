@@ -195,12 +195,16 @@ TEST(Welcome, LastMinuteWarningAndTimeLimitWhileItWaits) {
 }
 
 TEST(Menu, ClockStopsLocallyButRunsOnForABoardsCaller) {
-    {
-        Folder folder;
-        HeadlessMachine m;
+    // Into the menu, then half an hour before the next key.
+    auto walkAwayInTheMenu = [](HeadlessMachine& m) {
         m.type("\r");
         m.pause(30 * 60 * Second);
         m.type("-");
+    };
+    {
+        Folder folder;
+        HeadlessMachine m;
+        walkAwayInTheMenu(m);
         DoorRun run = runDoor(m);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(m.bells(), 0);
@@ -209,9 +213,7 @@ TEST(Menu, ClockStopsLocallyButRunsOnForABoardsCaller) {
     {
         Folder folder;
         HeadlessMachine m;
-        m.type("\r");
-        m.pause(30 * 60 * Second);
-        m.type("-");
+        walkAwayInTheMenu(m);
         DoorRun run = runDoor(m, boardCaller());
         EXPECT_EQ(run.exitCode, 0);
         size_t timeout = run.sent.find("\r\n* Keyboard inactivity timeout!");

@@ -230,6 +230,15 @@ def board_caller(work, how, rows=25):
                 pane.kill()
 
 
+def caller_opens_the_colours(caller):
+    """Past the welcome and the menu to the colour chart, drawn whole."""
+    caller.wait_for("Enter To Continue:")
+    caller.keys("Enter")
+    caller.wait_for("(-) Exit")
+    caller.keys(chr(65 + listed(SCREENS).index("COLOURS.ANS")))
+    caller.wait_for("Any key returns to the menu.")
+
+
 def run_board_caller(work, where, door, caller):
     how = where.split()[0]
     caller.wait_for("Enter To Continue:")
@@ -311,11 +320,7 @@ def board_formats(work):
             check(wait_until(lambda: listening(port)), "%s: the board listens" % name)
             with Pane("ansidoor", xterm("python3 %s %d connect cp437; sleep 60" % (quote(caller_script), port)),
                       SCREENS) as caller:
-                caller.wait_for("Enter To Continue:")
-                caller.keys("Enter")
-                caller.wait_for("(-) Exit")
-                caller.keys(chr(65 + listed(SCREENS).index("COLOURS.ANS")))
-                caller.wait_for("Any key returns to the menu.")
+                caller_opens_the_colours(caller)
                 check("██▓▓▒▒░░" in caller.text(), "%s: the caller sees the screen" % name)
                 caller.keys("Space")
                 caller.wait_for("Select ANSI file to View:")
@@ -381,11 +386,7 @@ def utf8_callers(work):
         with Pane("ansidoor", xterm(board + "; sleep 60"), SCREENS) as door_pane:
             check(wait_until(lambda: listening(port)), "%s: the board listens" % where)
             with Pane("ansidoor", xterm(client + "; sleep 60"), SCREENS) as caller:
-                caller.wait_for("Enter To Continue:")
-                caller.keys("Enter")
-                caller.wait_for("(-) Exit")
-                caller.keys(chr(65 + listed(SCREENS).index("COLOURS.ANS")))
-                caller.wait_for("Any key returns to the menu.")
+                caller_opens_the_colours(caller)
                 check("██▓▓▒▒░░" in caller.text() and "▀▄▀▄" in caller.text(),
                       "%s: the caller sees the blocks:\n%s" % (where, caller.text()))
                 check(caller.colour_of("light red") == 12, "%s: in their colours" % where)
