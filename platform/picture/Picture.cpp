@@ -24,7 +24,7 @@ uint64_t stretched(uint64_t dotRows, bool aspect) {
 
 }  // namespace
 
-int pictureWidth(const PcFont&, const PictureStyle& style, int cols) { return cols * style.cellWidth * style.scale; }
+int pictureWidth(const PictureStyle& style, int cols) { return cols * style.cellWidth * style.scale; }
 
 uint64_t pictureHeight(const PcFont& font, const PictureStyle& style, uint64_t rows) {
     return stretched(rows * static_cast<uint64_t>(font.height), style.aspect) * static_cast<uint64_t>(style.scale);
@@ -41,8 +41,8 @@ struct PicturePresenter::Encoder {
 
     static void writeBytes(png_structp png, png_bytep data, size_t n) {
         auto* e = static_cast<Encoder*>(png_get_io_ptr(png));
-        if (writeAll(e->fd, std::string_view(reinterpret_cast<const char*>(data), n)) != 0) {
-            e->error = errno ? errno : EIO;
+        if (int err = writeAll(e->fd, std::string_view(reinterpret_cast<const char*>(data), n)); err != 0) {
+            e->error = err;
             png_error(png, "write");
         }
     }
@@ -111,7 +111,7 @@ PicturePresenter::PicturePresenter(PcFont& font, const PictureStyle& style, uint
       cols_(cols),
       dotRows_(rows_ * static_cast<uint64_t>(font.height)),
       outRows_(stretched(dotRows_, style.aspect)) {
-    const int width = pictureWidth(font, style, cols);
+    const int width = pictureWidth(style, cols);
     blank_.resize(static_cast<size_t>(cols));
     dots_.resize(static_cast<size_t>(width));
     packed_.resize(static_cast<size_t>(width + 1) / 2);

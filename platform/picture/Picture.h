@@ -21,7 +21,7 @@ struct PictureStyle {
 };
 
 // The picture's size in pixels for rows of cols cells.
-int pictureWidth(const PcFont& font, const PictureStyle& style, int cols);
+int pictureWidth(const PictureStyle& style, int cols);
 uint64_t pictureHeight(const PcFont& font, const PictureStyle& style, uint64_t rows);
 // The tallest picture a PNG holds.
 constexpr uint64_t MaxHeight = 0x7FFFFFFF;
