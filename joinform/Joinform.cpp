@@ -91,7 +91,7 @@ void takeBackWork() {
         for (int i = 0, n = w.count.load(); i < n; ++i) unlinkat(temp, w.names[i], 0);
     struct stat st{};
     if (start >= 0 && fstatat(start, WorkName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_dev == w.dev && st.st_ino == w.ino)
+        platform::sameFile(st, w.dev, w.ino))
         unlinkat(start, WorkName, AT_REMOVEDIR);
 }
 
@@ -234,7 +234,7 @@ void writeApplicationFile(const ApplicationRecord& record) {
 
 bool isWorkFolder(const char* path, const WorkFolder& work) {
     struct stat st{};
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == work.dev && st.st_ino == work.ino;
+    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && platform::sameFile(st, work.dev, work.ino);
 }
 
 void sayInTheWay() {
@@ -245,8 +245,7 @@ void sayInTheWay() {
 
 bool atStart(const WorkFolder& work) {
     struct stat here{}, start{};
-    return stat(".", &here) == 0 && fstat(work.startFd, &start) == 0 && here.st_dev == start.st_dev &&
-           here.st_ino == start.st_ino;
+    return stat(".", &here) == 0 && fstat(work.startFd, &start) == 0 && platform::sameFile(here, start);
 }
 
 // The regular files DEL *.* would remove from the current folder.
@@ -341,7 +340,7 @@ bool archiveMade(const ArchiveSpot& spot) {
     struct stat st{};
     if (spot.path.empty() || lstat(spot.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     // The archiver writes a new file and renames it over the old one.
-    return !spot.existed || st.st_ino != spot.before.st_ino || st.st_dev != spot.before.st_dev;
+    return !spot.existed || !platform::sameFile(st, spot.before);
 }
 
 int saveApplication(const ApplicationRecord& record, WorkFolder& work) {

@@ -13,6 +13,7 @@
 #include "Ascii.h"
 #include "DosFiles.h"
 #include "ErrorReport.h"
+#include "HostFiles.h"
 #include "Machine.h"
 #include "ShownName.h"
 #include "TempFiles.h"
@@ -41,11 +42,13 @@ struct RunSide {
 RunSide side;
 
 // The checks below are async-signal-safe: lstat, rename, link, unlink and write only.
-bool sameFile(const struct stat& st, dev_t dev, ino_t ino) { return S_ISREG(st.st_mode) && st.st_dev == dev && st.st_ino == ino; }
+bool sameRegularFile(const struct stat& st, dev_t dev, ino_t ino) {
+    return S_ISREG(st.st_mode) && platform::sameFile(st, dev, ino);
+}
 
 bool holdsUnchangedPath(const char* path, const FileId& id) {
     struct stat st{};
-    return lstat(path, &st) == 0 && sameFile(st, id.dev, id.ino) && st.st_size == id.size &&
+    return lstat(path, &st) == 0 && sameRegularFile(st, id.dev, id.ino) && st.st_size == id.size &&
            st.st_mtim.tv_sec == id.mtime.tv_sec && st.st_mtim.tv_nsec == id.mtime.tv_nsec;
 }
 
@@ -69,14 +72,14 @@ Holder putOriginalBack() {
     } else if (holdsUnchangedPath(BackupFile, side.original)) {
         struct stat st{};
         bool free = lstat(side.target, &st) != 0 && errno == ENOENT;
-        bool onceCut = !free && side.onceCutKnown.load() && sameFile(st, side.onceCutDev, side.onceCutIno);
+        bool onceCut = !free && side.onceCutKnown.load() && sameRegularFile(st, side.onceCutDev, side.onceCutIno);
         holder = (free && renameNoReplace(BackupFile, side.target)) || (onceCut && rename(BackupFile, side.target) == 0)
                      ? Holder::Name
                      : Holder::Backup;
     }
     struct stat st{};
     if (holder != Holder::Nowhere && side.workOurs.load() && lstat(WorkFile, &st) == 0 &&
-        sameFile(st, side.workDev, side.workIno)) {
+        sameRegularFile(st, side.workDev, side.workIno)) {
         unlink(WorkFile);
         side.workOurs.store(false);
     }
@@ -152,7 +155,7 @@ FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, s
 
 bool holds(std::string_view dosName, const FileId& id) {
     struct stat st{};
-    return lstat(platform::resolveDosName(dosName).c_str(), &st) == 0 && sameFile(st, id.dev, id.ino);
+    return lstat(platform::resolveDosName(dosName).c_str(), &st) == 0 && sameRegularFile(st, id.dev, id.ino);
 }
 
 bool holdsUnchanged(std::string_view dosName, const FileId& id) {
@@ -272,7 +275,7 @@ int reopenWorkFile(std::string_view position) {
     int fd = platform::openDos(WorkFile, O_WRONLY | O_NOFOLLOW);
     if (fd < 0) failErrno(errno, position, WorkFile);
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !side.workOurs.load() || !sameFile(st, side.workDev, side.workIno)) {
+    if (fstat(fd, &st) != 0 || !side.workOurs.load() || !sameRegularFile(st, side.workDev, side.workIno)) {
         ::close(fd);
         fail("Path/File access error", position, WorkFile, "is no longer the run's own working file");
     }
