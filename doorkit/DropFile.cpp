@@ -134,7 +134,7 @@ bool parseDoor32(Reader& in, DropFile& d) {
     d.realName = trimmed(in[6]);
     d.alias = trimmed(in[7]);
     if (!number(in[8], INT32_MIN, INT32_MAX, d.securityLevel)) return in.bad(8, "is not a number");
-    if (!number(in[9], 0, INT32_MAX, d.minutesLeft)) return in.bad(9, "is not a count of minutes");
+    if (!number(in[9], 0, INT32_MAX, d.minutesLeft)) return in.bad(9, "is not a number of minutes");
     // 3 (RIP) and 4 (later graphics) terminals all take ANSI.
     if (!number(in[10], 0, 4, value)) return in.bad(10, "is not 0 (ASCII), 1 (ANSI), 2 (AVATAR), 3 or 4");
     d.emulation = value == 0 ? EmulationMode::Plain : value == 2 ? EmulationMode::Avatar : EmulationMode::Ansi;
@@ -160,8 +160,8 @@ bool parseDoorSys(Reader& in, DropFile& d) {
     d.alias = d.realName;
     // Boards fill one of the two or both; the seconds are the finer count.
     bool seconds = !trimmed(in[18]).empty(), minutes = !trimmed(in[19]).empty();
-    if (seconds && !number(in[18], 0, INT32_MAX, d.secondsLeft)) return in.bad(18, "is not a count of seconds");
-    if (minutes && !number(in[19], 0, INT32_MAX, d.minutesLeft)) return in.bad(19, "is not a count of minutes");
+    if (seconds && !number(in[18], 0, INT32_MAX, d.secondsLeft)) return in.bad(18, "is not a number of seconds");
+    if (minutes && !number(in[19], 0, INT32_MAX, d.minutesLeft)) return in.bad(19, "is not a number of minutes");
     if (!seconds && !minutes) return in.bad(19, "is empty, and so are the seconds left on line 18");
     if (!minutes) d.minutesLeft = d.secondsLeft / 60;
     std::string_view mode = trimmed(in[20]);
@@ -191,7 +191,7 @@ bool parseDorInfo(Reader& in, DropFile& d) {
     // takes ANSI too, but an ANSI terminal breaks on AVATAR): only DOOR32.SYS names AVATAR.
     if (!number(in[10], 0, 2, value)) return in.bad(10, "is not 0 (ASCII), 1 or 2 (ANSI)");
     d.emulation = value == 0 ? EmulationMode::Plain : EmulationMode::Ansi;
-    if (!number(in[12], 0, INT32_MAX, d.minutesLeft)) return in.bad(12, "is not a count of minutes");
+    if (!number(in[12], 0, INT32_MAX, d.minutesLeft)) return in.bad(12, "is not a number of minutes");
     return true;
 }
 

@@ -88,7 +88,7 @@ TEST(DropFile, Faults) {
         {withLine(3, "fast"), "line 3 (speed): \"fast\" is not a speed"},
         {withLine(5, "4 2"), "line 5 (user record): \"4 2\" is not a number"},
         {withLine(8, "\x1b[2J"), "line 8 (security level): \"?[2J\" is not a number"},
-        {withLine(9, "-1"), "line 9 (minutes left): \"-1\" is not a count of minutes"},
+        {withLine(9, "-1"), "line 9 (minutes left): \"-1\" is not a number of minutes"},
         {withLine(10, "5"), "line 10 (emulation): \"5\" is not 0 (ASCII), 1 (ANSI), 2 (AVATAR), 3 or 4"},
         {withLine(11, "256"), "line 11 (node number): \"256\" is not a node number (0 to 255)"},
     };
@@ -210,8 +210,8 @@ TEST(DropFile, OlderFormatsFaults) {
          "line 1 (port): \"COM-1:\" is not a port (COM0: for a local caller, COM1: and on)"},
         {DropFormat::DoorSys, doorSys(52, {{2, "fast"}}), "line 2 (speed): \"fast\" is not a speed"},
         {DropFormat::DoorSys, doorSys(52, {{4, "300"}}), "line 4 (node number): \"300\" is not a node number (0 to 255)"},
-        {DropFormat::DoorSys, doorSys(52, {{18, "-5"}}), "line 18 (seconds left): \"-5\" is not a count of seconds"},
-        {DropFormat::DoorSys, doorSys(52, {{19, "1h"}}), "line 19 (minutes left): \"1h\" is not a count of minutes"},
+        {DropFormat::DoorSys, doorSys(52, {{18, "-5"}}), "line 18 (seconds left): \"-5\" is not a number of seconds"},
+        {DropFormat::DoorSys, doorSys(52, {{19, "1h"}}), "line 19 (minutes left): \"1h\" is not a number of minutes"},
         {DropFormat::DoorSys, doorSys(52, {{18, ""}, {19, ""}}),
          "line 19 (minutes left): \"\" is empty, and so are the seconds left on line 18"},
         {DropFormat::DoorSys, doorSys(52, {{20, "RIP"}}),
@@ -227,7 +227,7 @@ TEST(DropFile, OlderFormatsFaults) {
         {DropFormat::DorInfo, dorInfoWith(5, "2400BAUD"),
          "line 5 (speed): \"2400BAUD\" does not begin with a speed (as in 2400 BAUD,N,8,1)"},
         {DropFormat::DorInfo, dorInfoWith(10, "3"), "line 10 (graphics mode): \"3\" is not 0 (ASCII), 1 or 2 (ANSI)"},
-        {DropFormat::DorInfo, dorInfoWith(12, "\x1b[2J"), "line 12 (minutes left): \"?[2J\" is not a count of minutes"},
+        {DropFormat::DorInfo, dorInfoWith(12, "\x1b[2J"), "line 12 (minutes left): \"?[2J\" is not a number of minutes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
