@@ -170,11 +170,12 @@ struct DoorCall : ::testing::Test {
                << "stty -g > after\n"
                << "sleep 600\n";
         script.close();
-        std::system((tmux + " new-session -d -s door -x 80 -y 25 -c " + quoted(dir.string()) + " 'sh board.sh'").c_str());
+        ASSERT_EQ(std::system((tmux + " new-session -d -s door -x 80 -y 25 -c " + quoted(dir.string()) + " 'sh board.sh'").c_str()), 0);
         ASSERT_TRUE(waitUntil([&] { return listening(port); })) << "socat never listened on " << port;
-        std::system((tmux + " new-session -d -s caller -x 80 -y 25 'telnet 127.0.0.1 " + std::to_string(port) +
-                     "; sleep 600'")
-                        .c_str());
+        ASSERT_EQ(std::system((tmux + " new-session -d -s caller -x 80 -y 25 'telnet 127.0.0.1 " + std::to_string(port) +
+                               "; sleep 600'")
+                                  .c_str()),
+                  0);
         ASSERT_TRUE(waitUntil([&] { return screen("caller").find("Esc ends the door.") >= 0; }))
             << "the caller never saw the greeting:\n"
             << capture(tmux + " capture-pane -p -t caller");
@@ -182,7 +183,8 @@ struct DoorCall : ::testing::Test {
 
     void TearDown() override {
         if (tmux.empty()) return;
-        std::system((tmux + " kill-server 2>/dev/null").c_str());
+        // A server already gone is no fault.
+        [[maybe_unused]] int killed = std::system((tmux + " kill-server 2>/dev/null").c_str());
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
@@ -199,7 +201,7 @@ struct DoorCall : ::testing::Test {
     }
 
     Pane screen(const std::string& session) { return parsePane(capture(tmux + " capture-pane -p -e -t " + session)); }
-    void keys(const std::string& args) { std::system((tmux + " send-keys -t caller " + args).c_str()); }
+    void keys(const std::string& args) { EXPECT_EQ(std::system((tmux + " send-keys -t caller " + args).c_str()), 0); }
     std::string exitCode() {
         waitUntil([&] { return fs::exists(dir / "after"); });
         return readFile(dir / "code");

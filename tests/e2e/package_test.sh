@@ -53,14 +53,16 @@ cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 clang=$("$cxx" --version | grep -c clang || true)
 for p in "${programs[@]}" ../libexec/veldrakit/exampledoor; do
     elf=$root/usr/bin/$p name=$(basename "$p")
-    dynamic=$(readelf -dW "$elf") symbols=$(readelf --dyn-syms -W "$elf")
-    readelf -hW "$elf" | grep -q 'Type: *DYN' && grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$name is not PIE"
+    # Each readelf's output is read whole: grep -q at the end of a pipe would stop it early.
+    header=$(readelf -hlSW "$elf") dynamic=$(readelf -dW "$elf") symbols=$(readelf --dyn-syms -W "$elf")
+    grep -q 'Type: *DYN' <<<"$header" && grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$name is not PIE"
     grep -q '(FLAGS).*BIND_NOW' <<<"$dynamic" || fail "$name has no BIND_NOW"
-    readelf -lW "$elf" | grep -q GNU_RELRO || fail "$name has no RELRO"
+    grep -q GNU_RELRO <<<"$header" || fail "$name has no RELRO"
     grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$name has no stack protector"
-    readelf -SW "$elf" | grep -q ' \.comment ' && fail "$name keeps its .comment section"
+    grep -q ' \.comment ' <<<"$header" && fail "$name keeps its .comment section"
     if [ "$sanitized" = 0 ]; then
-        grep -v __stack_chk_fail <<<"$symbols" | grep -q ' __[a-z0-9_]*_chk@' || fail "$name has no fortified calls"
+        fortified=$(grep -o ' __[a-z0-9_]*_chk@' <<<"$symbols" | grep -v __stack_chk_fail || true)
+        [ -n "$fortified" ] || fail "$name has no fortified calls"
         [ "$clang" != 0 ] || ! grep -q "hardening-no-fortify-functions \[usr/.*/$name\]" <<<"$lint" ||
             fail "lintian finds no fortified calls in $name"
     fi
@@ -98,7 +100,7 @@ cp "$source/examples/screens/COLOURS.ANS" "$fresh/tmp/"
 in_root "apt-get $apt_opts update -qq && cd /tmp && apt-get $apt_opts install -y -qq ./$(basename "$deb")" \
     >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log"; exit 1; }
 for need in fonts-pc libzip4 veldrakit; do
-    in_root "dpkg-query -W -f '\${Status}' $need" | grep -q 'install ok installed' || fail "apt did not install $need"
+    [ "$(in_root "dpkg-query -W -f '\${Status}' $need")" = "install ok installed" ] || fail "apt did not install $need"
 done
 for p in "${programs[@]}"; do
     out=$(in_root "cd /tmp && $p --version" 2>&1) || fail "$p --version from the PATH: $out"

@@ -72,17 +72,17 @@ TEST(DosFiles, FindFilesListsRegularVisibleFilesInNameOrder) {
     ScratchDir dir;
     for (const char* n : {"b.ans", "A.ANS", "c.txt", ".hidden.ans", "C.ans"}) ScratchDir::write(n, "x");
     std::filesystem::create_directory("dir.ans");
-    symlink("/etc/passwd", "link.ans");
+    ASSERT_EQ(symlink("/etc/passwd", "link.ans"), 0);
     mkfifo("pipe.ans", 0600);
     std::string names;
     for (const auto& f : findFiles("*.ANS")) names += f.name + "=" + f.path + " ";
     EXPECT_EQ(names, "A.ANS=A.ANS C.ans=C.ans b.ans=b.ans ");
 
     // Asked to, a link is found when it leads, maybe through another, to a file found.
-    symlink("A.ANS", "to-a.ans");
-    symlink("to-a.ans", "to-to-a.ans");
+    ASSERT_EQ(symlink("A.ANS", "to-a.ans"), 0);
+    ASSERT_EQ(symlink("to-a.ans", "to-to-a.ans"), 0);
     for (const char* other : {"c.txt", "dir.ans", "pipe.ans", "gone.ans", ".hidden.ans"})
-        symlink(other, (std::string("to-") + other + ".ans").c_str());
+        ASSERT_EQ(symlink(other, (std::string("to-") + other + ".ans").c_str()), 0);
     names.clear();
     for (const auto& f : findFiles("*.ANS", Links::ToMatches)) names += f.name + "=" + f.path + " ";
     EXPECT_EQ(names, "A.ANS=A.ANS C.ans=C.ans b.ans=b.ans to-a.ans=to-a.ans to-to-a.ans=to-to-a.ans ");
