@@ -1,5 +1,6 @@
 #include "Cp437.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace platform {
@@ -42,7 +43,32 @@ std::string utf8Of(char32_t cp) {
     return out;
 }
 
-std::string cp437ToUtf8(uint8_t code) { return utf8Of(kCp437[code]); }
+namespace {
+// Every glyph of the code page is in the Basic Multilingual Plane: three bytes at most.
+struct Utf8Glyph {
+    char bytes[3];
+    uint8_t size;
+};
+constexpr std::array<Utf8Glyph, 256> kCp437Utf8 = [] {
+    std::array<Utf8Glyph, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        char32_t cp = kCp437[i];
+        Utf8Glyph& g = table[i];
+        if (cp < 0x80) {
+            g = {{static_cast<char>(cp)}, 1};
+        } else if (cp < 0x800) {
+            g = {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))}, 2};
+        } else {
+            g = {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                  static_cast<char>(0x80 | (cp & 0x3F))},
+                 3};
+        }
+    }
+    return table;
+}();
+}  // namespace
+
+std::string_view cp437ToUtf8(uint8_t code) { return {kCp437Utf8[code].bytes, kCp437Utf8[code].size}; }
 
 std::string cp437ToUtf8(std::string_view bytes) {
     std::string out;

@@ -38,8 +38,9 @@ char32_t cp437ToUnicode(uint8_t code);
 int unicodeToCp437(char32_t cp);
 // A code point of the Basic Multilingual Plane as UTF-8.
 std::string utf8Of(char32_t cp);
-// CP437 code to UTF-8 text.
-std::string cp437ToUtf8(uint8_t code);
+// CP437 code to UTF-8 text: one code's glyph from a table made once (presenters ask for
+// every cell), and a whole text.
+std::string_view cp437ToUtf8(uint8_t code);
 std::string cp437ToUtf8(std::string_view bytes);
 
 // The UTF-8 character at the head of bytes. Whole: cp and length are set. Partial: bytes

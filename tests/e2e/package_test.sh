@@ -38,7 +38,10 @@ for need in libzip fonts-pc libstdc++6; do
 done
 
 # Every tag lintian has, informational ones included, is shown; an error or a warning fails.
-lint=$(lintian --allow-root --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" 2>&1) || true
+lint_status=0
+lint=$(lintian --allow-root --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" 2>&1) ||
+    lint_status=$?
+[ $lint_status -le 1 ] || fail "lintian itself failed (status $lint_status)"
 [ -z "$lint" ] || echo "$lint"
 grep -q '^[EW]: ' <<<"$lint" && fail "lintian found errors or warnings in $(basename "$deb")"
 
@@ -46,8 +49,8 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 [ "$(ls "$root/usr/bin")" = "$(printf '%s\n' "${programs[@]}")" ] || fail "usr/bin holds: $(ls "$root/usr/bin" | tr '\n' ' ')"
 # A sanitizer build is not fortified (cmake/KitHardening.cmake says why). clang fortifies
-# the memory copies but, against this C library, not the printf family in C++, and only
-# those lintian counts; the package CI installs is built with GCC, which fortifies both.
+# the memory copies but, against this C library, not the printf family in C++, and lintian
+# counts only the latter; the package CI installs is built with GCC, which fortifies both.
 sanitized=$(grep -c '^KIT_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" || true)
 cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 clang=$("$cxx" --version | grep -c clang || true)
