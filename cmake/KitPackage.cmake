@@ -59,8 +59,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# anstype's pictures (--png, to come) take their glyphs from these PC ROM fonts through
-# FreeType at run time; the dependency is in place before the feature.
+# anstype's pictures (--png) take their glyphs from these PC ROM fonts through FreeType, at
+# run time; shlibdeps finds FreeType and libpng, not the fonts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-pc)
 set(CPACK_STRIP_FILES ON)
 # Directories in the package are 0755 whatever the umask of the build.

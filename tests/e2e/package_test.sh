@@ -8,7 +8,8 @@
 # With --fresh-root (as root, with debootstrap and the network to Debian's archive), a
 # minimal Debian of the host's release is made in a scratch folder and the package goes in
 # by `apt-get install ./PACKAGE.deb`, which must pull in what it needs; then the programs run
-# from the PATH there: --version, anstype showing an example screen, `man anstype`.
+# from the PATH there: --version, anstype showing an example screen and drawing it as a
+# picture, `man anstype`.
 #   package_test.sh BUILD_DIR VERSION [--fresh-root]
 set -euo pipefail
 build=$(cd "$1" && pwd) version=$2 fresh=${3:-}
@@ -114,6 +115,11 @@ in_root "command -v exampledoor" >/dev/null && fail "the example door is on the 
 in_root "cd /tmp && anstype COLOURS.ANS" >"$scratch/shown" 2>&1 || fail "anstype COLOURS.ANS failed: $(cat "$scratch/shown")"
 (cd "$source/examples/screens" && TERM=dumb "$build/bin/anstype" COLOURS.ANS) >"$scratch/expected" 2>&1
 cmp -s "$scratch/shown" "$scratch/expected" || fail "anstype shows COLOURS.ANS otherwise there: $(head -3 "$scratch/shown")"
+# The picture takes its glyphs from fonts-pc, which apt brought in.
+in_root "cd /tmp && anstype --png -o COLOURS.png COLOURS.ANS" >"$scratch/png.log" 2>&1 ||
+    fail "anstype --png failed there: $(cat "$scratch/png.log")"
+(cd "$source/examples/screens" && "$build/bin/anstype" --png -o "$scratch/COLOURS.png" COLOURS.ANS)
+cmp -s "$fresh/tmp/COLOURS.png" "$scratch/COLOURS.png" || fail "anstype --png draws COLOURS.ANS otherwise there"
 # man itself is no dependency of the package; a minimal Debian lacks it.
 in_root "apt-get $apt_opts install -y -qq man-db" >"$scratch/man-db.log" 2>&1 || { cat "$scratch/man-db.log"; exit 1; }
 page=$(in_root "man anstype" 2>&1) || fail "man anstype failed: $page"

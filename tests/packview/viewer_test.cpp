@@ -349,8 +349,8 @@ TEST_F(Viewer, APackThatCannotBeReadIsNamedForWhatItIs) {
     std::vector<Case> cases = {
         {"a folder", [] { mkdir("VELDRA.PAC", 0755); }, "VELDRA.PAC is a folder, not a file"},
         {"a FIFO", [] { mkfifo("VELDRA.PAC", 0644); }, "VELDRA.PAC is a FIFO, not a file"},
-        {"a device", [] { symlink("/dev/zero", "VELDRA.PAC"); }, "VELDRA.PAC is a device, not a file"},
-        {"a link to nowhere", [] { symlink("NOWHERE", "VELDRA.PAC"); }, "VELDRA.PAC not found"},
+        {"a device", [] { ASSERT_EQ(symlink("/dev/zero", "VELDRA.PAC"), 0); }, "VELDRA.PAC is a device, not a file"},
+        {"a link to nowhere", [] { ASSERT_EQ(symlink("NOWHERE", "VELDRA.PAC"), 0); }, "VELDRA.PAC not found"},
     };
     // Root reads a file without read permission.
     if (geteuid() != 0)

@@ -40,8 +40,8 @@ Outcome anstype(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0, 
     std::string bin = kitpaths::bin() + "/anstype";
     pid_t pid = fork();
     if (pid == 0) {
-        freopen(errFile.c_str(), "w", stderr);
-        freopen("/dev/null", "w", stdout);
+        // The child has no way to report but its exit status.
+        if (!freopen(errFile.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
         if (fileSizeLimit) {
             signal(SIGXFSZ, SIG_IGN);
             rlimit r{fileSizeLimit, fileSizeLimit};
