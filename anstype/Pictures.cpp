@@ -125,14 +125,12 @@ int drawPictures(const std::vector<std::string>& files, const PictureOptions& op
     std::map<platform::PcFontName, platform::PcFont> fonts;
     int status = 0;
     for (const std::string& file : files) {
-        int fd = platform::openDos(file, O_RDONLY);
-        if (fd < 0) {
+        std::optional<platform::Sauce> sauce;
+        if (!platform::readSauceOf(file, sauce)) {
             report(file, errno);
             status = 1;
             continue;
         }
-        auto sauce = platform::readSauce(fd);
-        close(fd);
         Look look = lookOf(file, sauce, options);
         if (!fonts.contains(look.font)) {
             platform::PcFont font;

@@ -91,10 +91,8 @@ bool typeArt(const std::string& name, const Options& options, platform::Machine&
 // forced when given, else the width the file's record gives, else the PC's 80.
 int screenColumnsFor(const std::string& file, std::optional<int> forced) {
     if (forced) return *forced;
-    int fd = platform::openDos(file, O_RDONLY);
-    if (fd < 0) return platform::Screen::Cols;
-    auto sauce = platform::readSauce(fd);
-    close(fd);
+    std::optional<platform::Sauce> sauce;
+    if (!platform::readSauceOf(file, sauce)) return platform::Screen::Cols;
     int drawn = sauce ? sauce->columns() : 0;
     if (drawn == 0) return platform::Screen::Cols;
     return std::clamp(drawn, platform::Screen::MinCols, platform::Screen::MaxCols);
@@ -158,14 +156,12 @@ int printInfo(const std::vector<std::string>& files) {
     int status = 0;
     bool first = true;
     for (const std::string& file : files) {
-        int fd = platform::openDos(file, O_RDONLY);
-        if (fd < 0) {
+        std::optional<platform::Sauce> sauce;
+        if (!platform::readSauceOf(file, sauce)) {
             report(file, errno);
             status = 1;
             continue;
         }
-        auto sauce = platform::readSauce(fd);
-        close(fd);
         std::string out = first ? "" : "\n";
         first = false;
         out += "file: " + platform::shownName(file) + "\n";

@@ -1,10 +1,13 @@
 #include "Sauce.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "DosFiles.h"
 
 namespace platform {
 
@@ -127,6 +130,14 @@ std::optional<Sauce> readSauce(int fd) {
     uint64_t length = std::min<uint64_t>(size, 1 + (lines == 0 ? 0 : CommentId.size() + lines * CommentLine) + SauceRecordSize);
     if (!readAt(fd, tail, std::size_t(length), size - length)) return std::nullopt;
     return findSauce(tail, size - length);
+}
+
+bool readSauceOf(std::string_view dosName, std::optional<Sauce>& sauce) {
+    int fd = openDos(dosName, O_RDONLY);
+    if (fd < 0) return false;
+    sauce = readSauce(fd);
+    ::close(fd);
+    return true;
 }
 
 }  // namespace platform

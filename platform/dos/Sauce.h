@@ -62,5 +62,7 @@ std::optional<Sauce> findSauce(std::string_view tail, uint64_t tailOffset = 0);
 // The trailer of the open file fd, read from its end without moving its position. None
 // also when it cannot be read.
 std::optional<Sauce> readSauce(int fd);
+// The trailer of the file under a DOS name; false, with errno set, when it cannot be opened.
+bool readSauceOf(std::string_view dosName, std::optional<Sauce>& sauce);
 
 }  // namespace platform

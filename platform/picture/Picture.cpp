@@ -135,6 +135,14 @@ uint8_t* putDots(uint8_t* out, uint8_t bits, bool nine, bool ninth, uint8_t fg, 
     return out;
 }
 
+// A cell's two colours as palette indices; the background's bright bit only with iCE colours.
+struct Ink {
+    uint8_t fg, bg;
+};
+Ink inkOf(Cell cell, uint8_t backgroundMask) {
+    return {static_cast<uint8_t>(cell.attr & 0x0F), static_cast<uint8_t>((cell.attr >> 4) & backgroundMask)};
+}
+
 }  // namespace
 
 void PicturePresenter::drawRow(const Cell* cells, bool iceColours) {
@@ -150,8 +158,7 @@ void PicturePresenter::drawRow(const Cell* cells, bool iceColours) {
             for (int c = 0; c < cols_; ++c) {
                 const Cell cell = cells[c];
                 const uint8_t bits = font_.rows[cell.ch][y];
-                const uint8_t fg = cell.attr & 0x0F;
-                const uint8_t bg = (cell.attr >> 4) & backgroundMask;
+                const auto [fg, bg] = inkOf(cell, backgroundMask);
                 const uint8_t pair[4] = {static_cast<uint8_t>(bg << 4 | bg), static_cast<uint8_t>(bg << 4 | fg),
                                          static_cast<uint8_t>(fg << 4 | bg), static_cast<uint8_t>(fg << 4 | fg)};
                 out[0] = pair[bits >> 6];
@@ -165,8 +172,7 @@ void PicturePresenter::drawRow(const Cell* cells, bool iceColours) {
             for (int c = 0; c < cols_; ++c) {
                 const Cell cell = cells[c];
                 const uint8_t bits = font_.rows[cell.ch][y];
-                const uint8_t fg = cell.attr & 0x0F;
-                const uint8_t bg = (cell.attr >> 4) & backgroundMask;
+                const auto [fg, bg] = inkOf(cell, backgroundMask);
                 const bool ninth = nine && ninthDot(cell.ch, bits);
                 switch (scale) {
                 case 1: out = putDots<1>(out, bits, nine, ninth, fg, bg); break;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "KitPaths.h"
@@ -161,6 +162,22 @@ TEST(Sauce, ReadFromAFileLeavesItsPositionAlone) {
     fd = ::open("PLAIN.ANS", O_RDONLY);
     EXPECT_FALSE(readSauce(fd));
     ::close(fd);
+}
+
+TEST(Sauce, ReadUnderADosName) {
+    ScratchDir dir;
+    Fields f;
+    ScratchDir::write("Art.ans", "x" + trailer(f));
+    ScratchDir::write("PLAIN.ANS", "x");
+    std::optional<Sauce> s;
+    ASSERT_TRUE(readSauceOf("ART.ANS", s));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->bytes, trailer(f));
+    EXPECT_TRUE(readSauceOf("plain.ans", s));
+    EXPECT_FALSE(s);
+    errno = 0;
+    EXPECT_FALSE(readSauceOf("NONE.ANS", s));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(Sauce, RealArt) {
