@@ -66,6 +66,11 @@ constexpr auto kRendition = [] {
     return r;
 }();
 
+uint8_t rendered(uint8_t attr, uint8_t sgr) {
+    const Rendition r = kRendition[sgr];
+    return static_cast<uint8_t>((attr & r.keep) | r.set);
+}
+
 }  // namespace
 
 void AnsiConsole::reset() {
@@ -242,20 +247,23 @@ void AnsiConsole::restoreCursor() { screen_.setCursorAbsolute(savedCol_, savedRo
 
 void AnsiConsole::selectGraphics() {
     uint8_t a = screen_.attribute();
-    // Never fewer than three numbers, those not given as one that changes nothing: the
-    // loop's length then rarely varies with the art.
-    params_[static_cast<size_t>(count_)] = params_[static_cast<size_t>(count_) + 1] = NoRendition;
-    const int n = std::max(count_, 3);
-    for (int i = 0; i < n; ++i) {
+    if (count_ <= 3) {
+        // What nearly all art gives: one to three numbers, none of them a 24-bit colour
+        // (that takes five). Three are applied with no loop, those not given as a number
+        // that changes nothing.
+        params_[static_cast<size_t>(count_)] = params_[static_cast<size_t>(count_) + 1] = NoRendition;
+        screen_.setAttribute(rendered(rendered(rendered(a, params_[0]), params_[1]), params_[2]));
+        return;
+    }
+    for (int i = 0; i < count_; ++i) {
         const uint8_t p = params_[static_cast<size_t>(i)];
         // 38;2;R;G;B and 48;2;R;G;B, from today's editors, whole or not at all.
-        if (i + 4 < count_ && (p == 38 || p == 48) && params_[static_cast<size_t>(i) + 1] == 2) [[unlikely]] {
+        if (i + 4 < count_ && (p == 38 || p == 48) && params_[static_cast<size_t>(i) + 1] == 2) {
             a = withRgb(a, p == 48, i + 2);
             i += 4;
             continue;
         }
-        const Rendition r = kRendition[p];
-        a = static_cast<uint8_t>((a & r.keep) | r.set);
+        a = rendered(a, p);
     }
     screen_.setAttribute(a);
 }
