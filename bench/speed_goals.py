@@ -26,6 +26,16 @@ GOALS = [
      "anstype --png against ansilove, one process per file of the shared art", 3.0, True),
     ("picture_bench", "BM_PngPeakMemoryTallAgainstShort", "tall_vs_short_rss",
      "anstype --png's peak memory on 10,000 rows against 25 rows", 2.0, False),
+    ("pace_bench", "BM_PaceDoorCaller/2400/", "rate_vs_nominal",
+     "ansidoor --baud 2400 on a screen of real art, the caller's mean rate against 240 B/s", 0.98, True),
+    ("pace_bench", "BM_PaceDoorCaller/2400/", "largest_gap_vs_20ms",
+     "ansidoor --baud 2400, the largest gap between two of the caller's bytes against 20 ms", 1.0, False),
+    ("pace_bench", "BM_PaceDoorCaller/2400/", "cpu_vs_2pct",
+     "ansidoor --baud 2400, the door's CPU while it paces against 2% of a core", 1.0, False),
+    ("pace_bench", "BM_PaceAnstype/2400/", "rate_vs_nominal",
+     "anstype --baud 2400 on a pty, the rate its run reached against 240 B/s", 0.98, True),
+    ("pace_bench", "BM_PaceAnstype/2400/", "cpu_vs_2pct",
+     "anstype --baud 2400, its CPU against 2% of a core", 1.0, False),
 ]
 # Shown beside the goals: what they are read against, and the shared art where it is there.
 CONTEXT = [
@@ -35,6 +45,16 @@ CONTEXT = [
     ("platform_bench", "anstypeAgainstIconvOnSharedArt", "ratio", "anstype into a pty on the shared art, against iconv"),
     ("packview_bench", "BM_DecompileAgainstCat", "speed_vs_dd", "packview /decompile, its speed against dd bs=1M's"),
     ("packview_bench", "BM_DecompileAgainstCat", "dd_speed_vs_cat", "dd bs=1M, its speed against cat's"),
+    ("pace_bench", "BM_PaceDoorCaller/9600/", "rate_vs_nominal", "ansidoor --baud 9600, the caller's mean rate against the nominal"),
+    ("pace_bench", "BM_PaceDoorCaller/9600/", "largest_gap_vs_20ms", "ansidoor --baud 9600, the caller's largest gap against 20 ms"),
+    ("pace_bench", "BM_PaceDoorCaller/9600/", "cpu_vs_2pct", "ansidoor --baud 9600, the door's CPU against 2% of a core"),
+    ("pace_bench", "BM_PaceAnstype/9600/", "rate_vs_nominal", "anstype --baud 9600, the rate reached against the nominal"),
+    ("pace_bench", "BM_PaceAnstype/9600/", "cpu_vs_2pct", "anstype --baud 9600, its CPU against 2% of a core"),
+    ("pace_bench", "BM_PaceDoorCaller/38400/", "rate_vs_nominal", "ansidoor --baud 38400, the caller's mean rate against the nominal"),
+    ("pace_bench", "BM_PaceDoorCaller/38400/", "largest_gap_vs_20ms", "ansidoor --baud 38400, the caller's largest gap against 20 ms"),
+    ("pace_bench", "BM_PaceDoorCaller/38400/", "cpu_vs_2pct", "ansidoor --baud 38400, the door's CPU against 2% of a core"),
+    ("pace_bench", "BM_PaceAnstype/38400/", "rate_vs_nominal", "anstype --baud 38400, the rate reached against the nominal"),
+    ("pace_bench", "BM_PaceAnstype/38400/", "cpu_vs_2pct", "anstype --baud 38400, its CPU against 2% of a core"),
 ]
 
 

@@ -6,6 +6,7 @@
 #include "CallerGuard.h"
 #include "DoorSession.h"
 #include "DoorState.h"
+#include "KitClock.h"
 #include "Machine.h"
 #include "Output.h"
 #include "TextDisplay.h"
@@ -60,8 +61,15 @@ bool keyEndsPace(int ms) {
         else m.waitForInput(ms);
     }
     LinkStatus link = linked ? linkStatus() : LinkStatus{};
-    advanceGuard();
-    guardCaller(false, link);
+    // The limits move with the kit's clock, a second at a time; a lost carrier is acted
+    // on at once.
+    static uint32_t guardedAt = 0;
+    uint32_t second = clockSeconds();
+    if (second != guardedAt || (linked && !link.carrier)) {
+        guardedAt = second;
+        advanceGuard();
+        guardCaller(false, link);
+    }
     if (d.localKeyboard && m.keyWaiting()) {
         // A key without a character is one key.
         if (m.readKey() == 0 && m.keyWaiting()) m.readKey();
