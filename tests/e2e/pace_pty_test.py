@@ -14,6 +14,7 @@ import select
 import shutil
 import signal
 import socket
+import subprocess
 import sys
 import tempfile
 import termios
@@ -131,6 +132,21 @@ def anstype_key_ends_pace(work):
     check(b"x" not in bytes(b for _, b in got), "key: the key is not echoed")
 
 
+def anstype_into_a_pipe(work):
+    """Standard output not a terminal: the run still takes the pace's time."""
+    text = art(20)
+    with open(os.path.join(work, "PIPE.ANS"), "wb") as f:
+        f.write(text)
+    start = time.monotonic()
+    done = subprocess.run([ANSTYPE, "--baud", "9600", "PIPE.ANS"], cwd=work, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, timeout=30)
+    took = time.monotonic() - start
+    nominal = len(text) * 10 / 9600
+    check(done.returncode == 0, "pipe: exit status %d" % done.returncode)
+    check(took >= nominal * 0.98, "pipe: the run took %.2f s, the pace %.2f s" % (took, nominal))
+    check(b"R20:" in done.stdout, "pipe: the screen's text came out")
+
+
 def anstype_break(work):
     """Ctrl+C ends the run at once with status 130, the terminal's modes as they were."""
     with open(os.path.join(work, "SLOW.ANS"), "wb") as f:
@@ -219,8 +235,11 @@ def door_screen(work, rate, key=None, key_at=1.0):
     door = Door(work, rate)
     door.wait_for(b"Enter To Continue:")
     door.caller.sendall(b"\r")
+    asked = time.monotonic()
     door.wait_for(b"Choice: ")
     chosen = time.monotonic()
+    # The menu is the door's own text: at once, not at the pace (it is some 100 bytes).
+    check(chosen - asked < 0.3, "door: the menu came %.2f s after Enter, not at the pace" % (chosen - asked))
     door.caller.sendall(b"A")
     text = open(os.path.join(work, "PACE.ANS"), "rb").read()
     if key:
@@ -289,7 +308,7 @@ def door_key_ends_pace(work):
 def main():
     work = tempfile.mkdtemp(prefix="pace-")
     tests = [lambda w: anstype_rate(w, 2400, 20, 20), lambda w: anstype_rate(w, 38400, 200, 20),
-             anstype_key_ends_pace, anstype_break]
+             anstype_key_ends_pace, anstype_into_a_pipe, anstype_break]
     if ANSIDOOR:
         tests += [lambda w: door_rate(w, 2400), door_key_ends_pace]
     try:
