@@ -17,15 +17,10 @@ import tempfile
 import time
 import zipfile
 
+from tmux_kit import check, summary
+
 BIN = os.path.abspath(sys.argv[1])
 BIG = 32 << 20  # random bytes, so that copying, packing or writing them takes a while
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def names(folder):
@@ -130,8 +125,7 @@ def main():
                 check(not missed, "%s, %s: %s" % (what, signal.Signals(sig).name, missed))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    print("%d failure(s)" % len(failures) if failures else "all checks passed")
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == "__main__":

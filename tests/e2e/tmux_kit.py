@@ -1,6 +1,7 @@
-"""What the tmux end-to-end tests share: the list of failed checks, shell quoting, files a
-pane's shell writes whole, loopback ports, and a pane on a tmux server of its own (or a
-shell there that keeps the terminal's modes from before and after a command).
+"""What the tmux end-to-end tests share: the list of failed checks and the verdict (which
+the signal test, with no pane, takes too), shell quoting, files a pane's shell writes
+whole, loopback ports, and a pane on a tmux server of its own (or a shell there that keeps
+the terminal's modes from before and after a command).
 
     from tmux_kit import Pane, check, quote, read_when_there, summary
 
