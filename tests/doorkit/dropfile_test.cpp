@@ -8,6 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,17 @@ namespace {
 
 const std::string good =
     "2\r\n7\r\n38400\r\nHarbour BBS 2.1\r\n42\r\nAnn Caller\r\nannie\r\n100\r\n45\r\n1\r\n3\r\n";
+
+using Changes = std::initializer_list<std::pair<std::size_t, const char*>>;
+
+// Lines as the boards' documents lay them out, joined with CR LF; changed gives some of
+// them other values first, by line number.
+std::string crlf(std::vector<std::string> lines, Changes changed = {}) {
+    for (auto [line, value] : changed) lines.at(line - 1) = value;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return text;
+}
 
 TEST(DropFile, Fields) {
     struct Case {
@@ -67,12 +82,8 @@ TEST(DropFile, Fields) {
 }
 
 TEST(DropFile, Faults) {
-    auto withLine = [](int line, const std::string& value) {
-        std::string lines[11] = {"2", "7", "38400", "B", "42", "Ann", "annie", "100", "45", "1", "3"};
-        lines[line - 1] = value;
-        std::string text;
-        for (auto& l : lines) text += l + "\r\n";
-        return text;
+    auto withLine = [](std::size_t line, const char* value) {
+        return crlf({"2", "7", "38400", "B", "42", "Ann", "annie", "100", "45", "1", "3"}, {{line, value}});
     };
     const struct {
         std::string text;
@@ -103,27 +114,18 @@ TEST(DropFile, Faults) {
     }
 }
 
-// Lines as the boards' documents lay them out, joined with CR LF.
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string text;
-    for (const char* l : lines) text += std::string(l) + "\r\n";
-    return text;
-}
-
 // The 52 lines of the long form; the short form is its first 21.
-std::vector<const char*> doorSysLines() {
+std::vector<std::string> doorSysLines() {
     return {"COM2:", "19200", "8", "4", "38400", "Y", "N", "Y", "Y", "Ann Caller", "Harbour Town", "555 0100",
             "555 0101", "", "100", "12", "12/30/26", "2700", "45", "GR", "24", "N", "1,2", "1", "01/01/99", "42",
             "Z", "0", "0", "0", "999999", "01/01/70", "C:\\BBS\\MAIN", "C:\\BBS\\GEN", "Sysop", "annie",
             "00:00", "Y", "N", "Y", "7", "0", "01/01/99", "12:00", "12:30", "32768", "0", "0", "0", "", "0", "0"};
 }
 
-std::string doorSys(std::size_t count, std::initializer_list<std::pair<std::size_t, const char*>> changed = {}) {
-    std::vector<const char*> lines = doorSysLines();
-    for (auto [line, value] : changed) lines[line - 1] = value;
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += std::string(lines[i]) + "\r\n";
-    return text;
+std::string doorSys(std::size_t count, Changes changed = {}) {
+    std::vector<std::string> lines = doorSysLines();
+    lines.resize(count);
+    return crlf(lines, changed);
 }
 
 const std::string dorInfo = crlf({"Harbour BBS", "Sam", "Sysop", "COM1", "2400 BAUD,N,8,1", " 0", "Ann", "Caller",
@@ -188,12 +190,8 @@ TEST(DropFile, OlderFormatsFields) {
 
 TEST(DropFile, OlderFormatsFaults) {
     auto dorInfoWith = [](std::size_t line, const char* value) {
-        std::vector<std::string> lines = {"B", "S", "O", "COM1", "2400 BAUD,N,8,1", "0", "Ann", "C",
-                                          "X", "1", "1", "45", "-1"};
-        lines[line - 1] = value;
-        std::string text;
-        for (auto& l : lines) text += l + "\r\n";
-        return text;
+        return crlf({"B", "S", "O", "COM1", "2400 BAUD,N,8,1", "0", "Ann", "C", "X", "1", "1", "45", "-1"},
+                    {{line, value}});
     };
     const struct {
         DropFormat format;
