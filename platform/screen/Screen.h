@@ -223,9 +223,14 @@ inline constexpr CellMasks kFirstCells = [] {
     static_assert(sizeof(Cell) == 2);
     auto* lo = reinterpret_cast<__m128i*>(at);
     auto* hi = reinterpret_cast<__m128i*>(at + 8);
+    const __m128i newLow = _mm_unpacklo_epi8(bytes, attrs), newHigh = _mm_unpackhi_epi8(bytes, attrs);
+    if (run == 16) {  // a long run: nothing to keep
+        _mm_storeu_si128(lo, newLow);
+        _mm_storeu_si128(hi, newHigh);
+        return;
+    }
     const __m128i takeLow = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstCells.bytes[run]));
     const __m128i takeHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstCells.bytes[run] + 16));
-    const __m128i newLow = _mm_unpacklo_epi8(bytes, attrs), newHigh = _mm_unpackhi_epi8(bytes, attrs);
     _mm_storeu_si128(lo, _mm_or_si128(_mm_and_si128(takeLow, newLow), _mm_andnot_si128(takeLow, _mm_loadu_si128(lo))));
     _mm_storeu_si128(hi, _mm_or_si128(_mm_and_si128(takeHigh, newHigh), _mm_andnot_si128(takeHigh, _mm_loadu_si128(hi))));
 }
