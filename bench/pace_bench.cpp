@@ -131,11 +131,13 @@ Figures doorCaller(int baud, const std::string& text) {
             send(caller, "\r", 1, 0);
             step = Menu;
         } else if (step == Menu && heard.find("Choice: ") != std::string::npos) {
-            cpuStart = cpuSeconds(pid);
-            wallStart = now();
             artFrom = heard.size();
             send(caller, "A", 1, 0);
             step = Screen;
+        } else if (step == Screen && wallStart == 0 && heard.find(text.substr(0, 16), artFrom) != std::string::npos) {
+            // The pace has begun: from here on the door does nothing but pace.
+            cpuStart = cpuSeconds(pid);
+            wallStart = now();
         } else if (step == Screen && (found = heard.find(text, artFrom)) != std::string::npos) {
             cpuEnd = cpuSeconds(pid);
             wallEnd = now();
@@ -176,17 +178,25 @@ Figures anstypeOnAPty(int baud, size_t bytes) {
     double start = now();
     pid_t pid = onPty({ANSTYPE_BIN, "--baud", std::to_string(baud), "SCREEN.ANS"}, master);
     char buf[65536];
-    while (read(master, buf, sizeof buf) > 0) {
+    // Its start-up (the program loaded, the terminal looked at) is not the pace's: the CPU
+    // is counted from the first paint on.
+    double cpuStart = -1, wallStart = 0;
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) {
+        if (cpuStart < 0) {
+            cpuStart = cpuSeconds(pid);
+            wallStart = now();
+        }
     }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    double wall = now() - start;
+    double end = now();
     close(master);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return f;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || cpuStart < 0) return f;
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    f.rateVsNominal = (double(bytes) * 10 / baud) / wall;
-    f.cpuPercent = 100 * (seconds(usage.ru_utime) + seconds(usage.ru_stime)) / wall;
+    f.rateVsNominal = (double(bytes) * 10 / baud) / (end - start);
+    double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime) - cpuStart;
+    f.cpuPercent = end > wallStart ? 100 * cpu / (end - wallStart) : 0;
     f.ok = true;
     return f;
 }

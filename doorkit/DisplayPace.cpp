@@ -52,19 +52,24 @@ bool keyEndsPace(int ms) {
     DoorState& d = door();
     platform::Machine& m = platform::machine();
     bool linked = callerLink().baudRate != 0;
+    int fd = -1;
+    uint64_t began = m.millis();
     if (!d.localKeyboard && m.keyWaiting()) {
         // A key that may not be taken would end every wait at once.
         m.delay(ms);
     } else {
-        int fd = linked && d.remoteKeyboard ? linkWaitFd() : -1;
+        fd = linked && d.remoteKeyboard ? linkWaitFd() : -1;
         if (fd >= 0) m.waitForInput(ms, std::span<const int>(&fd, 1));
         else m.waitForInput(ms);
     }
-    LinkStatus link = linked ? linkStatus() : LinkStatus{};
-    // The limits move with the kit's clock, a second at a time; a lost carrier is acted
-    // on at once.
+    // The limits move with the kit's clock, a second at a time. The link is asked then,
+    // when its descriptor ended the wait early (a key, a hang-up), when it has none that
+    // could, and while output waits to be handed on; a lost carrier is acted on at once.
     static uint32_t guardedAt = 0;
     uint32_t second = clockSeconds();
+    bool woke = m.millis() - began < uint64_t(ms);
+    bool ask = linked && (fd < 0 || woke || second != guardedAt || linkChannel().queued() > 0);
+    LinkStatus link = ask ? linkStatus() : LinkStatus{false, true};
     if (second != guardedAt || (linked && !link.carrier)) {
         guardedAt = second;
         advanceGuard();

@@ -52,18 +52,23 @@ void Pace::meter(std::string_view text, const Out& out) {
         // After a stall (a busy machine, a stopped job) the pace goes on from here: at most
         // a frame's worth of bytes is made up at once, never the whole stall's.
         if (at > next + Machine::FrameMs) {
-            startMs_ += at - next - Machine::FrameMs;
+            uint64_t shift = at - next - Machine::FrameMs;
+            startMs_ += shift;
+            lastOutAt_ = lastOutAt_ > shift ? lastOutAt_ - shift : 0;
             at = next + Machine::FrameMs;
         }
         uint64_t due = dueBy(at);
-        if (due > sent_) {
+        bool stepped = sent_ == 0 || at >= lastOutAt_ + StepMs;
+        if (due > sent_ && stepped) {
             size_t n = size_t(std::min<uint64_t>(due - sent_, text.size()));
             out(text.substr(0, n));
             text.remove_prefix(n);
             sent_ += n;
+            lastOutAt_ = at;
             continue;
         }
-        ended_ = wait_(int(next - at));
+        uint64_t wake = std::max(next, lastOutAt_ + StepMs);
+        ended_ = wait_(int(wake - at));
     }
 }
 

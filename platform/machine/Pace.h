@@ -28,9 +28,13 @@ public:
     // 0 bits a second: no pace, everything at once.
     Pace(int bitsPerSecond, Wait wait);
 
-    // Hands text to out a byte at its moment (bytes whose moments fall in one millisecond
-    // together), waiting in between; once the pace has ended, the rest at once.
+    // Hands text to out a byte at its moment, waiting in between; once the pace has ended,
+    // the rest at once. Bytes whose moments fall within one step of the last hand-out go
+    // together, so that a fast rate wakes the program no more often than 2400 does.
     void meter(std::string_view text, const Out& out);
+
+    // Well under a frame, and near the 4.2 ms between two bytes at 2400.
+    static constexpr uint64_t StepMs = 4;
 
     bool paced() const { return rate_ != 0 && !ended_; }
     int rate() const { return rate_; }
@@ -46,6 +50,7 @@ private:
     bool started_ = false, ended_ = false;
     uint64_t startMs_ = 0;
     uint64_t sent_ = 0;
+    uint64_t lastOutAt_ = 0;  // from the first byte
 };
 
 }  // namespace platform

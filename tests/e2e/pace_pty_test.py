@@ -200,6 +200,14 @@ class Door:
                     data = b""
                 self.local.extend((t, b) for b in data)
 
+    def pump_local(self, seconds):
+        ready, _, _ = select.select([self.pty], [], [], seconds)
+        if ready:
+            try:
+                self.local.extend((time.monotonic(), b) for b in os.read(self.pty, 65536))
+            except OSError:
+                pass
+
     def wait_for(self, text, seconds=10):
         end = time.monotonic() + seconds
         while text not in self.stream() and time.monotonic() < end:
@@ -305,12 +313,40 @@ def door_key_ends_pace(work):
         check(code == 0, "door, %s key: exit status %r" % (side, code))
 
 
+def door_hang_up(work):
+    """The caller hangs up while the screen is paced: the door ends at once."""
+    with open(os.path.join(work, "PACE.ANS"), "wb") as f:
+        f.write(art(20))
+    door = Door(work, 300)
+    door.wait_for(b"Enter To Continue:")
+    door.caller.sendall(b"\r")
+    door.wait_for(b"Choice: ")
+    door.caller.sendall(b"A")
+    door.wait_for(b"R01:")
+    door.caller.close()
+    gone = time.monotonic()
+    status = None
+    while status is None and time.monotonic() - gone < 10:
+        door.pump_local(0.05)
+        done, code = os.waitpid(door.pid, os.WNOHANG)
+        if done:
+            status = os.waitstatus_to_exitcode(code)
+    took = time.monotonic() - gone
+    if status is None:
+        os.kill(door.pid, signal.SIGKILL)
+        os.waitpid(door.pid, 0)
+    os.close(door.pty)
+    check(status == 0, "hang-up: exit status %r" % status)
+    # At once, not at the guard's next second; the screen had 40 s to go.
+    check(took < 0.5, "hang-up: the door ended %.2f s after the caller left" % took)
+
+
 def main():
     work = tempfile.mkdtemp(prefix="pace-")
     tests = [lambda w: anstype_rate(w, 2400, 20, 20), lambda w: anstype_rate(w, 38400, 200, 20),
              anstype_key_ends_pace, anstype_into_a_pipe, anstype_break]
     if ANSIDOOR:
-        tests += [lambda w: door_rate(w, 2400), door_key_ends_pace]
+        tests += [lambda w: door_rate(w, 2400), door_key_ends_pace, door_hang_up]
     try:
         # Each in a folder of its own: the door lists every screen there.
         for n, test in enumerate(tests):

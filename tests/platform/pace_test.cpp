@@ -63,20 +63,21 @@ TEST(Pace, TakesTheUsualRatesOnly) {
     EXPECT_EQ(paceRatesText().substr(paceRatesText().size() - 8), ", 115200");
 }
 
-// Ten bits a byte, each byte at its moment from the first: no drift over a long text,
-// and at a fast rate the bytes of one millisecond go together.
+// Ten bits a byte, each byte at its moment from the first: no drift over a long text. At a
+// fast rate the bytes of one step go together, none before its moment nor a step after it.
 TEST(Pace, EachByteAtItsMoment) {
     struct Case {
         int rate;
         size_t bytes;
-        uint64_t lastAt;     // ms after the first byte
+        uint64_t lastAt;  // ms after the first byte
         size_t largestPiece;
     };
     const Case cases[] = {
-        {300, 90, 2966, 1},      // 30 a second: 33 or 34 ms apart
-        {2400, 2400, 9995, 1},   // 240 a second, 4 or 5 ms apart
-        {38400, 3840, 999, 4},   // 3.84 a millisecond
-        {115200, 11520, 999, 12},
+        {300, 90, 2966, 1},       // 30 a second: 33 or 34 ms apart
+        {2400, 2400, 9995, 1},    // 240 a second, 4 or 5 ms apart
+        {9600, 960, 1000, 4},     // 0.96 a millisecond, a step's worth together
+        {38400, 3840, 1000, 16},  // 3.84 a millisecond
+        {115200, 11520, 1000, 47},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -87,9 +88,16 @@ TEST(Pace, EachByteAtItsMoment) {
         uint64_t start = run.pieces.front().at;
         EXPECT_EQ(run.pieces.back().at - start, c.lastAt);
         size_t sent = 0, largest = 0;
-        for (const Piece& p : run.pieces) {
-            // Byte n is due at n * 10000 / rate ms: none goes before its moment, none after.
-            EXPECT_EQ(p.at - start, sent * 10000 / uint64_t(c.rate));
+        for (size_t i = 0; i < run.pieces.size(); ++i) {
+            const Piece& p = run.pieces[i];
+            uint64_t at = p.at - start;
+            uint64_t firstMoment = sent * 10000 / uint64_t(c.rate);
+            uint64_t lastMoment = (sent + p.bytes.size() - 1) * 10000 / uint64_t(c.rate);
+            EXPECT_LE(lastMoment, at) << "none before its moment";
+            EXPECT_LT(at - firstMoment, Pace::StepMs) << "none a step late";
+            if (i > 0) {
+                EXPECT_GE(at - (run.pieces[i - 1].at - start), std::min<uint64_t>(Pace::StepMs, 10000 / c.rate));
+            }
             sent += p.bytes.size();
             largest = std::max(largest, p.bytes.size());
         }
