@@ -1,6 +1,7 @@
 #include "Terminal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Cp437.h"
 #include "PcColours.h"
@@ -76,7 +77,7 @@ struct Glyphs {
     }
     void append(std::string& out, uint8_t ch) const { out.append(bytes[ch], length[ch]); }
 };
-const Glyphs& glyphs() {
+[[gnu::always_inline]] inline const Glyphs& glyphs() {
     static const Glyphs table;
     return table;
 }
@@ -137,10 +138,14 @@ std::string sgrFor(uint8_t attr, const TerminalSetup& setup, bool brightBackgrou
 }
 
 Terminal::Terminal(TerminalSetup setup) : setup_(setup) {
-    for (int colour = 0; colour < 16; ++colour) {
-        colourPart(static_cast<uint8_t>(colour), Layer::Foreground, setup_, colourParts_[0][colour]);
-        colourPart(static_cast<uint8_t>(colour), Layer::Background, setup_, colourParts_[1][colour]);
-    }
+    for (int layer = 0; layer < 2; ++layer)
+        for (int colour = 0; colour < 16; ++colour) {
+            std::string text;
+            colourPart(static_cast<uint8_t>(colour), layer == 0 ? Layer::Foreground : Layer::Background, setup_, text);
+            ColourPart& part = colourParts_[layer][colour];
+            part.length = static_cast<uint8_t>(std::min(text.size(), part.text.size()));
+            std::copy_n(text.begin(), part.length, part.text.begin());
+        }
     resize(setup.cols, setup.rows);
 }
 
@@ -221,23 +226,25 @@ void Terminal::setPen(uint8_t attr, std::string& out) {
     if (!penKnown_ || setup_.colours == ColourDepth::Mono || brightToDim) {
         out += sgrFor(attr, setup_, brightBackgrounds_);
     } else {
-        out += "\x1b[";
-        size_t start = out.size();
-        auto sep = [&] {
-            if (out.size() > start) out += ';';
+        // Made in place and added to out at once: colour-dense art changes the pen every
+        // few cells. At most "25" and two parts of 16 bytes with their separators.
+        char seq[48] = {'\x1b', '['};
+        size_t length = 2;
+        auto part = [&](const ColourPart& p) {
+            if (length > 2) seq[length++] = ';';
+            std::memcpy(seq + length, p.text.data(), p.text.size());
+            length += p.length;
         };
         bool blink = shownBlink(attr, brightBackgrounds_);
-        if (blink != shownBlink(pen_, brightBackgrounds_)) out += blink ? "5" : "25";
-        if (foregroundOf(attr) != foregroundOf(pen_)) {
-            sep();
-            out += colourParts_[0][foregroundOf(attr)];
+        if (blink != shownBlink(pen_, brightBackgrounds_)) {
+            if (!blink) seq[length++] = '2';
+            seq[length++] = '5';
         }
+        if (foregroundOf(attr) != foregroundOf(pen_)) part(colourParts_[0][foregroundOf(attr)]);
         uint8_t background = shownBackground(attr, brightBackgrounds_);
-        if (background != shownBackground(pen_, brightBackgrounds_)) {
-            sep();
-            out += colourParts_[1][background];
-        }
-        out += 'm';
+        if (background != shownBackground(pen_, brightBackgrounds_)) part(colourParts_[1][background]);
+        seq[length++] = 'm';
+        out.append(seq, length);
     }
     pen_ = attr;
     penKnown_ = true;

@@ -84,8 +84,13 @@ private:
 
     TerminalSetup setup_;
     // Each PC colour's SGR parameters on this terminal, foreground then background, made
-    // once: colour-dense art changes the pen every few cells.
-    std::array<std::string, 16> colourParts_[2];
+    // once: colour-dense art changes the pen every few cells. The longest is 16 bytes
+    // ("48;2;255;255;255"), copied whole.
+    struct ColourPart {
+        std::array<char, 16> text{};
+        uint8_t length = 0;
+    };
+    std::array<ColourPart, 16> colourParts_[2];
     bool started_ = false;
     bool clearPending_ = false;  // after a resize: whatever the host reflowed is wiped
     int origin_ = 1;   // terminal row of screen row 1 (tall terminals)
