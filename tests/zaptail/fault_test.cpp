@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -75,14 +76,19 @@ struct Plan {
 #if defined(__x86_64__)
 constexpr bool Traceable = true;
 
-bool isWrite(const user_regs_struct& r) {
+// A write to a file on the disk: the sanitizers' runtime probes memory by writing into a
+// pipe of its own, which is no step of the run.
+bool isWrite(pid_t pid, const user_regs_struct& r) {
     long nr = static_cast<long>(r.orig_rax);
-    return (nr == SYS_write || nr == SYS_pwrite64 || nr == SYS_writev) && r.rdi > 2;
+    if ((nr != SYS_write && nr != SYS_pwrite64 && nr != SYS_writev) || r.rdi <= 2) return false;
+    struct stat st {};
+    const std::string fd = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(r.rdi);
+    return stat(fd.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool isStep(const user_regs_struct& r) {
+bool isStep(pid_t pid, const user_regs_struct& r) {
     long nr = static_cast<long>(r.orig_rax);
-    return isWrite(r) || nr == SYS_rename || nr == SYS_renameat || nr == SYS_renameat2 || nr == SYS_unlink ||
+    return isWrite(pid, r) || nr == SYS_rename || nr == SYS_renameat || nr == SYS_renameat2 || nr == SYS_unlink ||
            nr == SYS_unlinkat || nr == SYS_link || nr == SYS_linkat;
 }
 #else
@@ -149,11 +155,11 @@ Ran run(const std::string& dir, const std::string& logs, const Plan& plan, int* 
                 ptrace(PTRACE_GETREGS, pid, nullptr, &r);
                 if (!inCall) {
                     inCall = true;
-                    counted = execed && isStep(r);
+                    counted = execed && isStep(pid, r);
                     if (!counted) continue;
                     ++nSteps;
-                    if (isWrite(r)) ++nWrites;
-                    if (plan.fault == Fault::FullDiskAtWrite && isWrite(r) && nWrites == plan.at) {
+                    if (isWrite(pid, r)) ++nWrites;
+                    if (plan.fault == Fault::FullDiskAtWrite && isWrite(pid, r) && nWrites == plan.at) {
                         r.orig_rax = static_cast<unsigned long long>(-1);  // the write does not happen
                         ptrace(PTRACE_SETREGS, pid, nullptr, &r);
                         failing = true;
