@@ -11,10 +11,16 @@ namespace platform {
 
 namespace {
 
+char* number(char* p, int n) {
+    if (n >= 100) *p++ = static_cast<char>('0' + n / 100);
+    if (n >= 10) *p++ = static_cast<char>('0' + n / 10 % 10);
+    *p++ = static_cast<char>('0' + n % 10);
+    return p;
+}
+
 void number(std::string& out, int n) {
-    if (n >= 100) out += static_cast<char>('0' + n / 100);
-    if (n >= 10) out += static_cast<char>('0' + n / 10 % 10);
-    out += static_cast<char>('0' + n % 10);
+    char digits[3];
+    out.append(digits, static_cast<size_t>(number(digits, n) - digits));
 }
 
 void rgb(std::string& out, const char* lead, int colour) {
@@ -76,6 +82,11 @@ struct Glyphs {
         }
     }
     void append(std::string& out, uint8_t ch) const { out.append(bytes[ch], length[ch]); }
+    // All four bytes go, the length counts: a fixed copy in place of a call.
+    char* put(char* p, uint8_t ch) const {
+        std::memcpy(p, bytes[ch], 4);
+        return p + length[ch];
+    }
 };
 [[gnu::always_inline]] inline const Glyphs& glyphs() {
     static const Glyphs table;
@@ -179,99 +190,138 @@ int Terminal::terminalRow(int row) const {
 
 namespace {
 
-void sequence(std::string& out, int n, char final) {
-    out += "\x1b[";
-    if (n != 1) number(out, n);
-    out += final;
+char* sequence(char* p, int n, char final) {
+    *p++ = '\x1b';
+    *p++ = '[';
+    if (n != 1) p = number(p, n);
+    *p++ = final;
+    return p;
 }
 
 }  // namespace
 
 // The shortest way there: an absolute move, or moves relative to where the host cursor
 // stands (CR for the first column), whichever has fewer bytes.
-void Terminal::moveTo(int row, int col, std::string& out) {
-    if (row == curRow_ && col == curCol_) return;
-    std::string best = "\x1b[";
-    if (row != 1 || col != 1) number(best, row);
+char* Terminal::moveTo(int row, int col, char* p) {
+    if (row == curRow_ && col == curCol_) return p;
+    char best[16] = {'\x1b', '['};
+    char* bestEnd = best + 2;
+    if (row != 1 || col != 1) bestEnd = number(bestEnd, row);
     if (col != 1) {
-        best += ';';
-        number(best, col);
+        *bestEnd++ = ';';
+        bestEnd = number(bestEnd, col);
     }
-    best += 'H';
+    *bestEnd++ = 'H';
+    const char* from = best;
+    const char* end = bestEnd;
+    char rel[16];
     if (curRow_ > 0) {
-        std::string rel;
+        char* relEnd = rel;
         if (col == 1 && curCol_ != 1) {
-            rel += '\r';
+            *relEnd++ = '\r';
         } else if (col != curCol_) {
             if (curCol_ == 0)
-                sequence(rel, col, 'G');
+                relEnd = sequence(relEnd, col, 'G');
             else if (col > curCol_)
-                sequence(rel, col - curCol_, 'C');
+                relEnd = sequence(relEnd, col - curCol_, 'C');
             else
-                sequence(rel, curCol_ - col, 'D');
+                relEnd = sequence(relEnd, curCol_ - col, 'D');
         }
-        if (row < curRow_) sequence(rel, curRow_ - row, 'A');
-        if (row > curRow_) sequence(rel, row - curRow_, 'B');
-        if (rel.size() < best.size()) best = rel;
+        if (row < curRow_) relEnd = sequence(relEnd, curRow_ - row, 'A');
+        if (row > curRow_) relEnd = sequence(relEnd, row - curRow_, 'B');
+        if (relEnd - rel < bestEnd - best) {
+            from = rel;
+            end = relEnd;
+        }
     }
-    out += best;
+    std::memcpy(p, from, 16);  // all of it, the length counts: no call for a few bytes
     curRow_ = row;
     curCol_ = col;
+    return p + (end - from);
 }
 
-// Only the parts of the colour that changed, once the pen is known.
-void Terminal::setPen(uint8_t attr, std::string& out) {
-    if (penKnown_ && attr == pen_) return;
+void Terminal::moveTo(int row, int col, std::string& out) {
+    char bytes[MostCellBytes];
+    out.append(bytes, static_cast<size_t>(moveTo(row, col, bytes) - bytes));
+}
+
+// Only the parts of the colour that changed, once the pen is known; else the whole pen
+// after a reset ("0"), as sgrFor makes it.
+[[gnu::always_inline]] inline char* Terminal::setPen(uint8_t attr, char* p) {
+    if (penKnown_ && attr == pen_) return p;
     bool brightToDim = setup_.boldForBright && (pen_ & 8) && !(attr & 8);
-    if (!penKnown_ || setup_.colours == ColourDepth::Mono || brightToDim) {
-        out += sgrFor(attr, setup_, brightBackgrounds_);
+    if (setup_.colours == ColourDepth::Mono) {
+        std::string whole = sgrFor(attr, setup_, brightBackgrounds_);
+        std::memcpy(p, whole.data(), whole.size());
+        p += whole.size();
     } else {
-        // Made in place and added to out at once: colour-dense art changes the pen every
-        // few cells. At most "25" and two parts of 16 bytes with their separators.
-        char seq[48] = {'\x1b', '['};
-        size_t length = 2;
-        auto part = [&](const ColourPart& p) {
-            if (length > 2) seq[length++] = ';';
-            std::memcpy(seq + length, p.text.data(), p.text.size());
-            length += p.length;
+        // Colour-dense art changes the pen every few cells. At most "\x1b[0;5" and two
+        // parts of 16 bytes with their separators.
+        bool whole = !penKnown_ || brightToDim;
+        *p++ = '\x1b';
+        *p++ = '[';
+        char* first = p;
+        auto separate = [&] {
+            if (p > first) *p++ = ';';
         };
+        auto part = [&](const ColourPart& c) {
+            separate();
+            std::memcpy(p, c.text.data(), c.text.size());
+            p += c.length;
+        };
+        if (whole) *p++ = '0';
         bool blink = shownBlink(attr, brightBackgrounds_);
-        if (blink != shownBlink(pen_, brightBackgrounds_)) {
-            if (!blink) seq[length++] = '2';
-            seq[length++] = '5';
+        if (whole ? blink : blink != shownBlink(pen_, brightBackgrounds_)) {
+            separate();
+            if (!blink) *p++ = '2';
+            *p++ = '5';
         }
-        if (foregroundOf(attr) != foregroundOf(pen_)) part(colourParts_[0][foregroundOf(attr)]);
+        if (whole || foregroundOf(attr) != foregroundOf(pen_)) part(colourParts_[0][foregroundOf(attr)]);
         uint8_t background = shownBackground(attr, brightBackgrounds_);
-        if (background != shownBackground(pen_, brightBackgrounds_)) part(colourParts_[1][background]);
-        seq[length++] = 'm';
-        out.append(seq, length);
+        if (whole || background != shownBackground(pen_, brightBackgrounds_)) part(colourParts_[1][background]);
+        *p++ = 'm';
     }
     pen_ = attr;
     penKnown_ = true;
+    return p;
 }
 
-void Terminal::put(int termRow, int col, Cell c, std::string& out) {
-    moveTo(termRow, col, out);
-    setPen(c.attr, out);
+[[gnu::always_inline]] inline char* Terminal::put(int termRow, int col, Cell c, char* p) {
+    if (termRow != curRow_ || col != curCol_) p = moveTo(termRow, col, p);
+    p = setPen(c.attr, p);
     bool hidden = setup_.colours == ColourDepth::Mono && (c.attr & 0x77) == 0;
-    glyphs().append(out, hidden ? ' ' : c.ch);
+    p = glyphs().put(p, hidden ? ' ' : c.ch);
     // At the terminal's last column the cursor waits to wrap: place it anew next time.
     curCol_ = col < setup_.cols ? col + 1 : 0;
+    return p;
 }
 
 // One row at a terminal row: the cells that differ from what stands there (old), or on a
-// fresh blank line (no old) the cells that show anything.
-void Terminal::writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out) {
+// fresh blank line (no old) the cells that show anything. Each column is put once at
+// most, so a row makes at most MostCellBytes a column.
+char* Terminal::rowBytes(int termRow, const Cell* cells, const Painted* old, char* p) {
     int cols = std::min(setup_.cols, cols_);
+    // Text runs in place up to the terminal's last column, where the cursor waits to wrap.
+    int lastInPlace = std::min(cols, setup_.cols - 1);
     const Glyphs& g = glyphs();
     bool mono = setup_.colours == ColourDepth::Mono;
+    auto unchanged = [&](int col) {
+        return old ? old[col - 1].known && old[col - 1].cell == cells[col - 1] : blankCell(cells[col - 1]);
+    };
     for (int col = 1; col <= cols; ++col) {
         Cell c = cells[col - 1];
-        if (old ? old[col - 1].known && old[col - 1].cell == c : blankCell(c)) continue;
-        // The common case of a run of text: in place, in the pen's colour.
-        if (col == curCol_ && termRow == curRow_ && penKnown_ && c.attr == pen_ && !mono && col < setup_.cols) {
-            g.append(out, c.ch);
-            ++curCol_;
+        if (unchanged(col)) continue;
+        // The common case of a run of text: in place, in the pen's colour, glyph after
+        // glyph while the cells go on in it.
+        if (col == curCol_ && termRow == curRow_ && penKnown_ && c.attr == pen_ && !mono && col <= lastInPlace) {
+            uint8_t pen = pen_;
+            int at = col;
+            do {
+                p = g.put(p, cells[at - 1].ch);
+                ++at;
+            } while (at <= lastInPlace && cells[at - 1].attr == pen && !unchanged(at));
+            curCol_ = at;
+            col = at - 1;
             continue;
         }
         // A short run of unchanged cells in the pen's colour costs less than a move.
@@ -279,10 +329,20 @@ void Terminal::writeRow(int termRow, const Cell* cells, const Painted* old, std:
         if (curRow_ == termRow && curCol_ > 0 && gap > 0 && gap <= 3 && penKnown_) {
             bool cheap = true;
             for (int g = curCol_; g < col; ++g) cheap = cheap && cells[g - 1].attr == pen_;
-            for (int g = curCol_; cheap && g < col; ++g) put(termRow, g, cells[g - 1], out);
+            for (int g = curCol_; cheap && g < col; ++g) p = put(termRow, g, cells[g - 1], p);
         }
-        put(termRow, col, c, out);
+        p = put(termRow, col, c, p);
     }
+    return p;
+}
+
+// Made in a buffer of its own and added at once: the scrolled rows of colour-dense art
+// are most of what anstype sends.
+void Terminal::writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out) {
+    size_t room = static_cast<size_t>(std::min(setup_.cols, cols_)) * MostCellBytes;
+    if (rowBuffer_.size() < room) rowBuffer_.resize(room);
+    char* end = rowBytes(termRow, cells, old, rowBuffer_.data());
+    out.append(rowBuffer_.data(), static_cast<size_t>(end - rowBuffer_.data()));
 }
 
 void Terminal::resetPen(std::string& out) {
@@ -312,8 +372,13 @@ void Terminal::writeScrolledRows(const Screen& s, std::string& out) {
     scrolls_ = total;
     if (from >= total) return;
     uint64_t n = total - from;
+    // Room at the rate the last rows took: hundreds of rows at once grow the output once,
+    // not by doubling.
+    size_t before = out.size();
+    out.reserve(before + n * scrolledRowBytes_);
     if (!tall()) {
         scrolledRowsOnShortTerminal(s, from, n, out);
+        scrolledRowBytes_ = (out.size() - before) / n + 16;
         return;
     }
     int scrolled = 0;  // terminal scrolls so far
@@ -336,6 +401,7 @@ void Terminal::writeScrolledRows(const Screen& s, std::string& out) {
     auto first = shadow_.begin();
     std::move(first + k * cols_, shadow_.end(), first);
     std::fill(shadow_.end() - k * cols_, shadow_.end(), Painted{});
+    scrolledRowBytes_ = (out.size() - before) / n + 16;
 }
 
 // A row written over the terminal's top row, then scrolled from there into the scrollback.

@@ -75,8 +75,13 @@ private:
     void resetPen(std::string& out);
     void writeRow(int termRow, const Cell* cells, const Painted* old, std::string& out);
     void moveTo(int row, int col, std::string& out);
-    void setPen(uint8_t attr, std::string& out);
-    void put(int termRow, int col, Cell c, std::string& out);
+    // The same made in place: p has room for what they make (MostCellBytes a cell), the
+    // end of it is returned.
+    char* rowBytes(int termRow, const Cell* cells, const Painted* old, char* p);
+    char* moveTo(int row, int col, char* p);
+    char* setPen(uint8_t attr, char* p);
+    char* put(int termRow, int col, Cell c, char* p);
+    static constexpr size_t MostCellBytes = 64;  // a move, a whole pen change, a glyph
     std::string leave(int lastUsedRow, int cursorCol, int cursorRow) const;
     Painted& shadow(int col, int row) { return shadow_[static_cast<size_t>((row - 1) * cols_ + col - 1)]; }
     const Painted* shadowRow(int row) const { return &shadow_[static_cast<size_t>((row - 1) * cols_)]; }
@@ -113,6 +118,8 @@ private:
     bool paintedCursorVisible_ = false;
     int lastUsed_ = 0;  // the last screen row that shows anything
     std::string exitSeq_;
+    std::vector<char> rowBuffer_;  // one row's bytes, added to the output at once
+    size_t scrolledRowBytes_ = 0;  // what a scrolled row took at the last paint, and some
 };
 
 // The SGR sequence for one attribute from a reset pen: what the presenter sends when the
