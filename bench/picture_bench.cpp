@@ -1,6 +1,7 @@
 // anstype --png against the renderer users otherwise make pictures of ANSI art with
-// (Debian's ansilove, when it is installed), one process per file over the shared art; and
-// the peak memory of a tall picture against a short one.
+// (Debian's ansilove, when it is installed), one process per file over generated board art
+// (and the shared art, where it is there); and the peak memory of a tall picture against a
+// short one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ansi_sides.h"
+#include "board_art.h"
 #include "child_run.h"
 #include "scratch_dir.h"
 
@@ -19,13 +22,19 @@ std::string scratch;
 
 std::vector<std::string> sharedArt() {
     std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(KIT_SHARED_DIR) + "/art", ec)) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (e.is_regular_file() && ext == ".ans") files.push_back(e.path().string());
+    for (const auto& f : ansibench::sharedArtFiles(".ans")) files.push_back(f.string());
+    return files;
+}
+
+// Forty small files of generated board art, about as many as the shared art holds.
+std::vector<std::string> boardArt() {
+    std::vector<std::string> files;
+    std::filesystem::create_directories(scratch + "/board");
+    int n = 0;
+    for (const std::string& art : ansibench::BoardArt().files(40)) {
+        files.push_back(scratch + "/board/" + std::to_string(++n) + ".ANS");
+        std::ofstream(files.back(), std::ios::binary) << art;
     }
-    std::sort(files.begin(), files.end());
     return files;
 }
 
@@ -47,8 +56,7 @@ double secondsFor(const std::vector<std::string>& files, const std::vector<std::
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_PngAgainstTheUsualRenderer(benchmark::State& state) {
-    std::vector<std::string> files = sharedArt();
+void pngAgainstTheUsualRenderer(benchmark::State& state, const std::vector<std::string>& files) {
     if (files.empty()) {
         state.SkipWithError("no shared art");
         return;
@@ -80,7 +88,14 @@ void BM_PngAgainstTheUsualRenderer(benchmark::State& state) {
         state.counters["speed_vs_ansilove"] = theirsBest / oursBest;
     }
 }
+
+void BM_PngAgainstTheUsualRenderer(benchmark::State& state) { pngAgainstTheUsualRenderer(state, boardArt()); }
 BENCHMARK(BM_PngAgainstTheUsualRenderer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PngSharedArtAgainstTheUsualRenderer(benchmark::State& state) {
+    pngAgainstTheUsualRenderer(state, sharedArt());
+}
+BENCHMARK(BM_PngSharedArtAgainstTheUsualRenderer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Rows of every colour, each ended as DOS ends a line, written a row at a time so that
 // this process stays small.
