@@ -15,6 +15,7 @@
 #include "DisplayPace.h"
 #include "DoorSession.h"
 #include "DoorState.h"
+#include "FileDisplay.h"
 #include "Input.h"
 #include "KitClock.h"
 #include "KitStart.h"

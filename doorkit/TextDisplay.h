@@ -1,4 +1,4 @@
-// Art and art files: the caller gets the bytes, the local screen the kit's own drawing.
+// Art: the caller gets the bytes, the local screen the kit's own drawing.
 #pragma once
 
 #include <cstddef>
@@ -13,15 +13,6 @@ namespace doorkit {
 // interpreter. Each refuses (WrongEmulation) outside its emulation.
 void writeAnsiText(std::string_view text, int16_t lineEnds);
 void writeAvatarText(std::string_view text, int16_t lineEnds);
-// A file in chunks of at most 255 characters, none cut inside a sequence where a long
-// line has to be cut; FileNotOpened when it cannot be opened. Stops when the caller is
-// gone. The text ends at the first Ctrl-Z (AVATAR art: at its SAUCE trailer); converted
-// art (no CR in the text) has each LF as a line end, and the caller gets CR LF for it.
-// showFile shows it in the door's emulation.
-// With a pace set (DisplayPace.h) each byte goes at its moment.
-void displayFile(std::string_view fileName, EmulationMode kind);
-void showFile(std::string_view fileName);
-
 // How many bytes from text[at] the kind's interpreter draws as one: a sequence up to its
 // final letter, an AVATAR code with its arguments, else one character. A piece the text
 // ends inside runs to the text's end, as the interpreter draws it then.
