@@ -47,16 +47,21 @@ CONTEXT = [
      "anstype --png against ansilove, one process per file of the shared art"),
     ("packview_bench", "BM_DecompileAgainstCat", "speed_vs_dd", "packview /decompile, its speed against dd bs=1M's"),
     ("packview_bench", "BM_DecompileAgainstCat", "dd_speed_vs_cat", "dd bs=1M, its speed against cat's"),
-    ("pace_bench", "BM_PaceDoorCaller/9600/", "rate_vs_nominal", "ansidoor --baud 9600, the caller's mean rate against the nominal"),
-    ("pace_bench", "BM_PaceDoorCaller/9600/", "largest_gap_vs_20ms", "ansidoor --baud 9600, the caller's largest gap against 20 ms"),
-    ("pace_bench", "BM_PaceDoorCaller/9600/", "cpu_vs_2pct", "ansidoor --baud 9600, the door's CPU against 2% of a core"),
-    ("pace_bench", "BM_PaceAnstype/9600/", "rate_vs_nominal", "anstype --baud 9600, the rate reached against the nominal"),
-    ("pace_bench", "BM_PaceAnstype/9600/", "cpu_vs_2pct", "anstype --baud 9600, its CPU against 2% of a core"),
-    ("pace_bench", "BM_PaceDoorCaller/38400/", "rate_vs_nominal", "ansidoor --baud 38400, the caller's mean rate against the nominal"),
-    ("pace_bench", "BM_PaceDoorCaller/38400/", "largest_gap_vs_20ms", "ansidoor --baud 38400, the caller's largest gap against 20 ms"),
-    ("pace_bench", "BM_PaceDoorCaller/38400/", "cpu_vs_2pct", "ansidoor --baud 38400, the door's CPU against 2% of a core"),
-    ("pace_bench", "BM_PaceAnstype/38400/", "rate_vs_nominal", "anstype --baud 38400, the rate reached against the nominal"),
-    ("pace_bench", "BM_PaceAnstype/38400/", "cpu_vs_2pct", "anstype --baud 38400, its CPU against 2% of a core"),
+] + [
+    # The pace above 2400, beside its goals at 2400.
+    row
+    for rate in (9600, 38400)
+    for row in (
+        ("pace_bench", f"BM_PaceDoorCaller/{rate}/", "rate_vs_nominal",
+         f"ansidoor --baud {rate}, the caller's mean rate against the nominal"),
+        ("pace_bench", f"BM_PaceDoorCaller/{rate}/", "largest_gap_vs_20ms",
+         f"ansidoor --baud {rate}, the caller's largest gap against 20 ms"),
+        ("pace_bench", f"BM_PaceDoorCaller/{rate}/", "cpu_vs_2pct",
+         f"ansidoor --baud {rate}, the door's CPU against 2% of a core"),
+        ("pace_bench", f"BM_PaceAnstype/{rate}/", "rate_vs_nominal",
+         f"anstype --baud {rate}, the rate reached against the nominal"),
+        ("pace_bench", f"BM_PaceAnstype/{rate}/", "cpu_vs_2pct", f"anstype --baud {rate}, its CPU against 2% of a core"),
+    )
 ]
 
 
