@@ -116,6 +116,12 @@ private:
 
 }  // namespace
 
+bool readRecord(const std::string& file, std::optional<platform::Sauce>& sauce, const Report& report) {
+    if (platform::readSauceOf(file, sauce)) return true;
+    report(file, errno);
+    return false;
+}
+
 int drawPictures(const std::vector<std::string>& files, const PictureOptions& options, const ColumnsOf& columnsOf,
                  const TypeArt& type, const Report& report) {
     platform::removeTempFilesAtEndingSignals();
@@ -126,8 +132,7 @@ int drawPictures(const std::vector<std::string>& files, const PictureOptions& op
     int status = 0;
     for (const std::string& file : files) {
         std::optional<platform::Sauce> sauce;
-        if (!platform::readSauceOf(file, sauce)) {
-            report(file, errno);
+        if (!readRecord(file, sauce, report)) {
             status = 1;
             continue;
         }

@@ -9,6 +9,7 @@
 
 #include "Machine.h"
 #include "Options.h"
+#include "Sauce.h"
 
 namespace anstype {
 
@@ -18,6 +19,10 @@ using TypeArt = std::function<bool(const std::string& file, platform::Machine& m
 using ColumnsOf = std::function<int(const std::string& file)>;
 // Reports a file that cannot be read or written, naming it, on stderr.
 using Report = std::function<void(const std::string& file, int err)>;
+
+// Reads a file's SAUCE record into sauce (none when it has none); a file that cannot be
+// read is reported, and false.
+bool readRecord(const std::string& file, std::optional<platform::Sauce>& sauce, const Report& report);
 
 // Draws each file's picture; the others are still drawn after one fails. 0 when all were
 // drawn, 1 otherwise.

@@ -157,8 +157,7 @@ int printInfo(const std::vector<std::string>& files) {
     bool first = true;
     for (const std::string& file : files) {
         std::optional<platform::Sauce> sauce;
-        if (!platform::readSauceOf(file, sauce)) {
-            report(file, errno);
+        if (!anstype::readRecord(file, sauce, report)) {
             status = 1;
             continue;
         }
