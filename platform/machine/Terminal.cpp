@@ -64,9 +64,15 @@ constexpr auto NearestOf256 = [] {
 }();
 static_assert(NearestOf256[6] == 130, "brown is #AF5F00");
 
-// A space with a black background shows nothing, whatever its foreground.
+// A space with a black background shows nothing, whatever its foreground. Looked up and
+// and-ed, not branched on: in colour-dense art it goes either way at random.
+constexpr auto BlankCodes = [] {
+    std::array<bool, 256> blank{};
+    for (int ch = 0; ch < 256; ++ch) blank[ch] = blankText(Cell{static_cast<uint8_t>(ch), 0});
+    return blank;
+}();
 bool blankCell(Cell c) {
-    return blankText(c) && backgroundOf(c.attr) == 0 && !blinkOf(c.attr);
+    return BlankCodes[c.ch] & (backgroundOf(c.attr) == 0) & !blinkOf(c.attr);
 }
 
 // Every CP437 glyph as UTF-8, made once: the presenter sends one for every cell. A blank
@@ -306,7 +312,7 @@ char* Terminal::rowBytes(int termRow, const Cell* cells, const Painted* old, cha
     const Glyphs& g = glyphs();
     bool mono = setup_.colours == ColourDepth::Mono;
     auto unchanged = [&](int col) {
-        return old ? old[col - 1].known && old[col - 1].cell == cells[col - 1] : blankCell(cells[col - 1]);
+        return old ? old[col - 1].known & (old[col - 1].cell == cells[col - 1]) : blankCell(cells[col - 1]);
     };
     for (int col = 1; col <= cols; ++col) {
         Cell c = cells[col - 1];
@@ -319,7 +325,7 @@ char* Terminal::rowBytes(int termRow, const Cell* cells, const Painted* old, cha
             do {
                 p = g.put(p, cells[at - 1].ch);
                 ++at;
-            } while (at <= lastInPlace && cells[at - 1].attr == pen && !unchanged(at));
+            } while (at <= lastInPlace && ((cells[at - 1].attr == pen) & !unchanged(at)));
             curCol_ = at;
             col = at - 1;
             continue;
