@@ -15,18 +15,18 @@ constexpr bool isLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' 
 
 // The final letters the driver knew. Any other letter ends the sequence and shows itself.
 constexpr AnsiConsole::Command AnsiConsole::commands_[16] = {
-    {'H', &AnsiConsole::cursorPosition}, {'f', &AnsiConsole::cursorPosition},
-    {'A', &AnsiConsole::cursorUp},       {'B', &AnsiConsole::cursorDown},
-    {'C', &AnsiConsole::cursorForward},  {'D', &AnsiConsole::cursorBack},
-    {'J', &AnsiConsole::eraseDisplay},   {'K', &AnsiConsole::eraseLine},
-    {'s', &AnsiConsole::saveCursor},     {'u', &AnsiConsole::restoreCursor},
-    {'m', &AnsiConsole::selectGraphics}, {'h', &AnsiConsole::setMode},
-    {'l', &AnsiConsole::resetMode},
+    {'H', &run<&AnsiConsole::cursorPosition>}, {'f', &run<&AnsiConsole::cursorPosition>},
+    {'A', &run<&AnsiConsole::cursorUp>},       {'B', &run<&AnsiConsole::cursorDown>},
+    {'C', &run<&AnsiConsole::cursorForward>},  {'D', &run<&AnsiConsole::cursorBack>},
+    {'J', &run<&AnsiConsole::eraseDisplay>},   {'K', &run<&AnsiConsole::eraseLine>},
+    {'s', &run<&AnsiConsole::saveCursor>},     {'u', &run<&AnsiConsole::restoreCursor>},
+    {'m', &run<&AnsiConsole::selectGraphics>}, {'h', &run<&AnsiConsole::setMode>},
+    {'l', &run<&AnsiConsole::resetMode>},
     // Today's editors give a 24-bit colour this way; the driver never saw it.
-    {'t', &AnsiConsole::editorColour},
+    {'t', &run<&AnsiConsole::editorColour>},
     // Cursor report and key reassignment: the driver knew them; a viewer answers neither,
     // and art must never be able to rebind the user's keys.
-    {'n', &AnsiConsole::ignore},         {'p', &AnsiConsole::ignore},
+    {'n', &run<&AnsiConsole::ignore>},         {'p', &run<&AnsiConsole::ignore>},
 };
 
 constexpr std::array<AnsiConsole::Handler, 128> AnsiConsole::handlerOf_ = [] {
@@ -187,8 +187,8 @@ void AnsiConsole::beginSequence() {
 }
 
 [[gnu::always_inline]] inline void AnsiConsole::finish(uint8_t letter) {
-    if (Handler run = handlerOf_[letter & 0x7F])
-        (this->*run)();
+    if (Handler command = handlerOf_[letter & 0x7F])
+        command(*this);
     else
         glyph(letter);
 }
@@ -246,15 +246,17 @@ void AnsiConsole::saveCursor() {
 void AnsiConsole::restoreCursor() { screen_.setCursorAbsolute(savedCol_, savedRow_); }
 
 void AnsiConsole::selectGraphics() {
+    const int count = count_;  // read once: the stores to params_ below may alias it
+    if (count > 3) return selectManyGraphics();
+    // What nearly all art gives: one to three numbers, none of them a 24-bit colour
+    // (that takes five). Three are applied with no loop, those not given as a number
+    // that changes nothing.
+    params_[static_cast<size_t>(count)] = params_[static_cast<size_t>(count) + 1] = NoRendition;
+    screen_.setAttribute(rendered(rendered(rendered(screen_.attribute(), params_[0]), params_[1]), params_[2]));
+}
+
+void AnsiConsole::selectManyGraphics() {
     uint8_t a = screen_.attribute();
-    if (count_ <= 3) {
-        // What nearly all art gives: one to three numbers, none of them a 24-bit colour
-        // (that takes five). Three are applied with no loop, those not given as a number
-        // that changes nothing.
-        params_[static_cast<size_t>(count_)] = params_[static_cast<size_t>(count_) + 1] = NoRendition;
-        screen_.setAttribute(rendered(rendered(rendered(a, params_[0]), params_[1]), params_[2]));
-        return;
-    }
     for (int i = 0; i < count_; ++i) {
         const uint8_t p = params_[static_cast<size_t>(i)];
         // 38;2;R;G;B and 48;2;R;G;B, from today's editors, whole or not at all.

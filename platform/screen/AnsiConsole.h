@@ -26,7 +26,10 @@ public:
 
 private:
     enum class State : uint8_t { Text, Escape, Parameters, Quoted };
-    using Handler = void (AnsiConsole::*)();
+    // A plain function, not a member pointer: its call needs no test for a virtual one.
+    using Handler = void (*)(AnsiConsole&);
+    template <void (AnsiConsole::*command)()>
+    static void run(AnsiConsole& console) { (console.*command)(); }
     struct Command {
         char letter;
         Handler run;
@@ -56,6 +59,7 @@ private:
     void saveCursor();
     void restoreCursor();
     void selectGraphics();
+    [[gnu::noinline]] void selectManyGraphics();  // kept out of the short path's registers
     void editorColour();
     uint8_t withRgb(uint8_t attr, bool background, int at) const;
     void setMode();

@@ -165,8 +165,9 @@ private:
     // The end of a public writing operation: a change is reported when no batch is open,
     // or when the kept rows must be taken before the next scroll.
     void done() {
+        if (!observer_) return;  // nobody to tell: the cheapest test first
         if (batch_ > 0 && offTop_ - taken_ < ScrollStore) return;
-        if (changes_ == reported_ || !observer_) return;
+        if (changes_ == reported_) return;
         reported_ = changes_;
         observer_->screenChanged();
     }
@@ -253,8 +254,9 @@ inline constexpr CellMasks kFirstCells = [] {
         if (n - put >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + put));
             const __m128i lowest = _mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(plain.lastSpecial)));
-            const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lowest, v)));
-            run = std::min(special != 0 ? static_cast<size_t>(std::countr_zero(special)) : 16, room - put);
+            // Bit 16 stands for the byte past the sixteen: a run of none special counts 16.
+            const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lowest, v))) | 0x10000u;
+            run = std::min(static_cast<size_t>(std::countr_zero(special)), room - put);
             detail::putSixteen(at + put, v, _mm_set1_epi8(static_cast<char>(a)), run);
         } else
 #endif
