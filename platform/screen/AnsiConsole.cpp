@@ -137,7 +137,7 @@ void AnsiConsole::interpret(std::string_view bytes) {
 
 // A sequence starts with one parameter of 0, which digits may change: to every handler a
 // missing parameter reads as 0, so ESC[m is ESC[0m.
-void AnsiConsole::beginSequence() {
+[[gnu::always_inline]] inline void AnsiConsole::beginSequence() {
     state_ = State::Parameters;
     count_ = 1;
     params_[0] = 0;

@@ -267,10 +267,9 @@ inline constexpr CellMasks kFirstCells = [] {
             }
         }
         put += run;
-        if (put == room) break;
-        if (run == 16) continue;
-        // A code at or below the last special one may still be plain: the table says.
-        if (!plain[bytes[put]]) break;
+        // The run stopped at the window's edge or at a code at or below the last special
+        // one, which may still be plain: the table says (after sixteen it is any code).
+        if (put == room || !plain[bytes[put]]) break;
         at[put] = Cell{bytes[put], a};
         ++put;
     }
