@@ -59,8 +59,8 @@ bool keyEndsPace(int ms) {
         m.delay(ms);
     } else {
         fd = linked && d.remoteKeyboard ? linkWaitFd() : -1;
-        if (fd >= 0) m.waitForInput(ms, std::span<const int>(&fd, 1));
-        else m.waitForInput(ms);
+        if (fd >= 0) m.waitInFlow(ms, std::span<const int>(&fd, 1));
+        else m.waitInFlow(ms);
     }
     // The limits move with the kit's clock, a second at a time. The link is asked then,
     // when its descriptor ended the wait early (a key, a hang-up), when it has none that

@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -52,9 +53,17 @@ void Machine::shown(bool beforeWait) {
 // A frame while output flowed leaves the host's cursor where the last cell went; only a
 // paint before a wait puts it where the program's is, so a frame does not count here.
 void Machine::showPending() {
+    if (holdPaint_) return;
     bool pending = !waitShown_ || screen_.changes() != waitChanges_ || screen_.cursorCol() != waitCursorCol_ ||
                    screen_.cursorRow() != waitCursorRow_ || screen_.cursorVisible != waitCursorVisible_;
     if (pending || repaintWanted()) present();
+}
+
+bool Machine::waitInFlow(int ms, std::span<const int> fds) {
+    holdPaint_ = everShown_ && millis() + uint64_t(std::max(ms, 0)) < lastShownMs_ + FrameMs;
+    bool key = waitForInput(ms, fds);
+    holdPaint_ = false;
+    return key;
 }
 
 Machine::~Machine() {

@@ -72,6 +72,11 @@ public:
     // wait that comes often costs nothing when nothing is new. Every wait calls it: the
     // machine's own and the door kit's.
     void showPending();
+    // A wait between the bytes of a paced stream (a modem's pace): what is pending is
+    // painted only when a frame would come due before the wait ends. Until then the frame
+    // clock shows it with a following byte, within a frame of its moment, and the host is
+    // not painted once a byte. Otherwise waitForInput.
+    bool waitInFlow(int ms, std::span<const int> fds = {});
 
     // Shift state where the platform can tell it: bit 0 right Shift, bit 1 left Shift;
     // -1 when it cannot.
@@ -114,6 +119,7 @@ private:
 
     uint64_t lastShownMs_ = 0;
     bool everShown_ = false;
+    bool holdPaint_ = false;  // within waitInFlow, while no frame comes due
     // What the last paint before a wait showed.
     bool waitShown_ = false;
     uint64_t waitChanges_ = 0;
