@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "AnsiConsole.h"
 #include "Screen.h"
@@ -76,31 +78,29 @@ void BM_ConsoleWideAgainstNarrow(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsoleWideAgainstNarrow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Art as boards carry it today, converted to LF line ends.
-void BM_ConsoleConvertedArt(benchmark::State& state) {
-    static const std::string corpus = ansibench::convertedToLf(ansibench::boardArtCorpus(32u << 20));
-    consoleAgainstLibvtermOn(state, corpus);
+// The other corpora, each made once when its benchmark first runs: art as boards carry it
+// today converted to LF line ends, tall art of short rows that scrolls at nearly every
+// line, and the shared art where it is there, as it is and converted.
+using Corpus = std::string (*)();
+void consoleOnCorpus(benchmark::State& state, Corpus make) {
+    static std::map<Corpus, std::string> made;
+    if (!made.contains(make)) made[make] = make();
+    consoleAgainstLibvtermOn(state, made[make]);
 }
-BENCHMARK(BM_ConsoleConvertedArt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+constexpr size_t CorpusBytes = 32u << 20;
+std::string convertedBoardArt() { return ansibench::convertedToLf(ansibench::boardArtCorpus(CorpusBytes)); }
+std::string shortRows() { return ansibench::shortRowsCorpus(CorpusBytes); }
+std::string sharedArt() { return ansibench::artCorpus(CorpusBytes); }
+std::string sharedArtConverted() { return ansibench::convertedArtCorpus(CorpusBytes); }
 
-void BM_ConsoleShortRows(benchmark::State& state) {
-    static const std::string corpus = ansibench::shortRowsCorpus(32u << 20);
-    consoleAgainstLibvtermOn(state, corpus);
-}
-BENCHMARK(BM_ConsoleShortRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The shared art, where it is there: as it is, and converted.
-void BM_ConsoleSharedArt(benchmark::State& state) {
-    static const std::string corpus = ansibench::artCorpus(32u << 20);
-    consoleAgainstLibvtermOn(state, corpus);
-}
-BENCHMARK(BM_ConsoleSharedArt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_ConsoleSharedArtConverted(benchmark::State& state) {
-    static const std::string corpus = ansibench::convertedArtCorpus(32u << 20);
-    consoleAgainstLibvtermOn(state, corpus);
-}
-BENCHMARK(BM_ConsoleSharedArtConverted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(consoleOnCorpus, ConsoleConvertedArt, convertedBoardArt)
+    ->Name("BM_ConsoleConvertedArt")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(consoleOnCorpus, ConsoleShortRows, shortRows)
+    ->Name("BM_ConsoleShortRows")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(consoleOnCorpus, ConsoleSharedArt, sharedArt)
+    ->Name("BM_ConsoleSharedArt")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(consoleOnCorpus, ConsoleSharedArtConverted, sharedArtConverted)
+    ->Name("BM_ConsoleSharedArtConverted")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
