@@ -72,7 +72,7 @@ constexpr auto BlankCodes = [] {
     return blank;
 }();
 bool blankCell(Cell c) {
-    return BlankCodes[c.ch] & (backgroundOf(c.attr) == 0) & !blinkOf(c.attr);
+    return (unsigned(BlankCodes[c.ch]) & unsigned(backgroundOf(c.attr) == 0) & unsigned(!blinkOf(c.attr))) != 0;
 }
 
 // Every CP437 glyph as UTF-8, made once: the presenter sends one for every cell. A blank
