@@ -23,8 +23,8 @@ def compiles(cxx, includes, header, work):
 def main():
     cxx = sys.argv[1]
     layers = []
-    for spec in sys.argv[2:]:
-        name, rest = spec.split("=", 1)
+    for arg in sys.argv[2:]:
+        name, rest = arg.split("=", 1)
         folder, includes = rest.split(":", 1)
         headers = sorted(p.name for p in pathlib.Path(folder).glob("*.h"))
         layers.append((name, [d for d in includes.split(";") if d], headers))
