@@ -11,26 +11,18 @@ on the pty beside them.
 import os
 import re
 import select
-import shutil
 import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import termios
 import time
 
 from pty_kit import record, spawn  # noqa: E402
+from tmux_kit import check, each_in_a_folder  # noqa: E402
 
 ANSTYPE = os.path.abspath(sys.argv[1])
 ANSIDOOR = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def art(rows, width=60):
@@ -342,21 +334,11 @@ def door_hang_up(work):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="pace-")
     tests = [lambda w: anstype_rate(w, 2400, 20, 20), lambda w: anstype_rate(w, 38400, 200, 20),
              anstype_key_ends_pace, anstype_into_a_pipe, anstype_break]
     if ANSIDOOR:
         tests += [lambda w: door_rate(w, 2400), door_key_ends_pace, door_hang_up]
-    try:
-        # Each in a folder of its own: the door lists every screen there.
-        for n, test in enumerate(tests):
-            folder = os.path.join(work, str(n))
-            os.mkdir(folder)
-            test(folder)
-    finally:
-        shutil.rmtree(work)
-    print("%d failure(s)" % len(failures) if failures else "all checks passed")
-    return 1 if failures else 0
+    return each_in_a_folder("pace-", tests)
 
 
 if __name__ == "__main__":

@@ -8,23 +8,12 @@ terminal's modes are as they were (stty -a before and after).
 """
 import os
 import shutil
-import struct
 import sys
 import tempfile
 
-from tmux_kit import Pane, check, quote, read_when_there, summary, written_whole  # noqa: E402
+from tmux_kit import Pane, check, plain_pack, quote, read_when_there, summary, written_whole  # noqa: E402
 
 PACKVIEW = os.path.abspath(sys.argv[1])
-
-
-def pack(entries):
-    """A pack with an empty key (data stored as it is) and entries of (name, data)."""
-    records, data = b"", b""
-    for name, body in entries:
-        records += struct.pack("<B8siiBB", len(name), name.encode(), len(data), len(body), ord("a"), 0)
-        data += body
-    records += struct.pack("<B8siiBB", 0, b"", 0, 0, 0, 0)
-    return b"made in a test\r\n\x1a" + b"\x1a" + records + data
 
 
 def main():
@@ -34,7 +23,7 @@ def main():
     work = tempfile.mkdtemp(prefix="packview-decompile-e2e-")
     big = bytes((i * 7) % 251 for i in range(200000))
     with open(os.path.join(work, "VELDRA.PAC"), "wb") as f:
-        f.write(pack([("SMALL", b"fits"), ("BIG", big)]))
+        f.write(plain_pack([("SMALL", b"fits"), ("BIG", big)]))
     # The limit binds packview alone; the shell around it writes the modes and the code.
     script = "stty -a >before; (ulimit -f 20; exec %s /decompile); %s; %s; sleep 60" % (
         quote(PACKVIEW), written_whole("echo $?", "code"), written_whole("stty -a", "after"))

@@ -5,35 +5,14 @@ its copies. The program is stopped (SIGSTOP) the moment its file appears, and th
 read then: only what was painted before the file work can be there.
   shown_while_working_pty_test.py PACKVIEW ZAPTAIL"""
 import os
-import shutil
 import signal
-import struct
 import sys
-import tempfile
 import time
 
 from pty_kit import read_ready, spawn  # noqa: E402
+from tmux_kit import check, each_in_a_folder, plain_pack  # noqa: E402
 
 PACKVIEW, ZAPTAIL = (os.path.abspath(p) for p in sys.argv[1:3])
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def pack(entries):
-    """A pack with an empty key (data stored as it is) and entries of (name, data)."""
-    records, data = b"", b""
-    for name, body in entries:
-        records += struct.pack("<B8siiBB", len(name), name.encode(), len(data), len(body), ord("a"), 0)
-        data += body
-    records += struct.pack("<B8siiBB", 0, b"", 0, 0, 0, 0)
-    return b"made in a test\r\n\x1a" + b"\x1a" + records + data
-
-
 def stopped_at(pid, fd, work, appeared, seconds=30):
     """Reads the pty until appeared(names of work) holds, then stops the program there;
     what the pty had been sent by then."""
@@ -71,7 +50,7 @@ def finish(pid, fd):
 def packview_decompile(work):
     big = bytes((i * 7) % 251 for i in range(64 << 20))
     with open(os.path.join(work, "VELDRA.PAC"), "wb") as f:
-        f.write(pack([("SMALL", b"fits"), ("BIG", big)]))
+        f.write(plain_pack([("SMALL", b"fits"), ("BIG", big)]))
     pid, fd = spawn([PACKVIEW, "/decompile"], work, {"PACKVIEW_PASSWORD": "Pw"})
     seen = b""
     while b"Push Enter" not in seen:
@@ -107,17 +86,7 @@ def zaptail_editing(work):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="shown-while-working-")
-    try:
-        for name, test in (("packview", packview_decompile), ("zaptail", zaptail_editing)):
-            folder = os.path.join(work, name)
-            os.mkdir(folder)
-            test(folder)
-    finally:
-        shutil.rmtree(work)
-    print("%d failure(s)" % len(failures) if failures else "all checks passed")
-    return 1 if failures else 0
-
+    return each_in_a_folder("shown-while-working-", [packview_decompile, zaptail_editing])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -63,6 +63,32 @@ def listening(port):
         return any(":%04X 00000000:0000 0A" % port in line for line in f)
 
 
+def plain_pack(entries):
+    """A pack with an empty key (data stored as it is) and entries of (name, data)."""
+    records, data = b"", b""
+    for name, body in entries:
+        records += struct.pack("<B8siiBB", len(name), name.encode(), len(data), len(body), ord("a"), 0)
+        data += body
+    records += struct.pack("<B8siiBB", 0, b"", 0, 0, 0, 0)
+    return b"made in a test\r\n\x1a" + b"\x1a" + records + data
+
+
+def each_in_a_folder(prefix, tests):
+    """Runs each test(folder) in a scratch folder of its own (a door lists every screen
+    there), removed afterwards; the exit code for the test."""
+    import shutil
+    import tempfile
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        for n, test in enumerate(tests):
+            folder = os.path.join(work, str(n))
+            os.mkdir(folder)
+            test(folder)
+    finally:
+        shutil.rmtree(work)
+    return summary()
+
+
 def summary():
     """Prints the outcome; the exit code for the test."""
     print("%d failure(s)" % len(failures) if failures else "all checks passed")
