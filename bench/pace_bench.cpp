@@ -4,9 +4,11 @@
 // to with its own screen on a pty, the mean rate reached against the nominal one, the
 // largest gap between two bytes and the CPU the door takes while it paces; for anstype on
 // a pty, the rate its run reached and the CPU it took. Each figure is a ratio against its
-// goal: the nominal rate, 20 ms, 2% of a core.
+// goal: the nominal rate, 20 ms, 2% of a core. Beside the door's CPU, that of a bare paced
+// sender on the same kind of socket, its floor.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -171,6 +174,68 @@ Figures doorCaller(int baud, const std::string& text) {
     return f;
 }
 
+// The floor beneath the door's CPU: the least a paced sender does, in a process of its own
+// on the same kind of socket, measured the same way. Each wake waits in poll on the socket
+// (as the door waits for a key) until the next byte's moment or the step after the last
+// send, then sends what is due. Most of what a byte costs is the kernel's: the wake, and
+// on loopback the caller's side of the delivery, which is charged to the sender.
+double floorCpuPercent(int baud, const std::string& text) {
+    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(server, 1) != 0 ||
+        getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        close(server);
+        return 0;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(1);
+        const double start = now(), step = 0.004;
+        double last = -1;
+        for (size_t sent = 0; sent < text.size();) {
+            double at = now() - start;
+            size_t due = std::min(text.size(), size_t(at * baud / 10) + 1);
+            if (due > sent && at >= last + step) {
+                send(fd, text.data() + sent, due - sent, MSG_NOSIGNAL);
+                sent = due;
+                last = at;
+                continue;
+            }
+            double wake = std::max(double(sent) * 10 / baud, last + step);
+            pollfd p{fd, POLLIN, 0};
+            poll(&p, 1, std::max(1, int(std::ceil((wake - at) * 1000))));
+        }
+        _exit(0);
+    }
+    pollfd accepting{server, POLLIN, 0};
+    int caller = poll(&accepting, 1, 10000) > 0 ? accept4(server, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    close(server);
+    double cpuStart = -1, cpuEnd = 0, wallStart = 0, wallEnd = 0;
+    size_t heard = 0;
+    char buf[4096];
+    for (ssize_t n; caller >= 0 && heard < text.size() && (n = recv(caller, buf, sizeof buf, 0)) > 0;) {
+        heard += size_t(n);
+        if (cpuStart < 0) {
+            cpuStart = cpuSeconds(pid);
+            wallStart = now();
+        }
+        if (heard >= text.size()) {
+            cpuEnd = cpuSeconds(pid);
+            wallEnd = now();
+        }
+    }
+    if (caller >= 0) close(caller);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return wallEnd > wallStart ? 100 * (cpuEnd - cpuStart) / (wallEnd - wallStart) : 0;
+}
+
 // anstype on a pty, its output read as a terminal reads it.
 Figures anstypeOnAPty(int baud, size_t bytes) {
     Figures f;
@@ -213,12 +278,19 @@ void BM_PaceDoorCaller(benchmark::State& state) {
     bool real = false;
     prepare(text, real);
     Figures f;
-    for (auto _ : state) f = doorCaller(int(state.range(0)), text);
+    double floor = 0;
+    for (auto _ : state) {
+        f = doorCaller(int(state.range(0)), text);
+        floor = floorCpuPercent(int(state.range(0)), text);
+    }
     if (!f.ok) {
         state.SkipWithError("the door did not show the screen to its caller");
         return;
     }
     report(state, f, real);
+    state.counters["floor_cpu_percent"] = floor;
+    state.counters["floor_cpu_vs_2pct"] = floor / 2;
+    state.counters["cpu_vs_floor"] = floor > 0 ? f.cpuPercent / floor : 0;
 }
 BENCHMARK(BM_PaceDoorCaller)->Arg(2400)->Arg(9600)->Arg(38400)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

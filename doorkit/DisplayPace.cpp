@@ -54,13 +54,13 @@ bool keyEndsPace(int ms) {
     bool linked = callerLink().baudRate != 0;
     int fd = -1;
     uint64_t began = m.millis();
+    bool keyed = false;  // the wait's own look at the keyboard, so that it is not asked again
     if (!d.localKeyboard && m.keyWaiting()) {
         // A key that may not be taken would end every wait at once.
         m.delay(ms);
     } else {
         fd = linked && d.remoteKeyboard ? linkWaitFd() : -1;
-        if (fd >= 0) m.waitInFlow(ms, std::span<const int>(&fd, 1));
-        else m.waitInFlow(ms);
+        keyed = fd >= 0 ? m.waitInFlow(ms, std::span<const int>(&fd, 1)) : m.waitInFlow(ms);
     }
     // The limits move with the kit's clock, a second at a time. The link is asked then,
     // when its descriptor ended the wait early (a key, a hang-up), when it has none that
@@ -75,7 +75,7 @@ bool keyEndsPace(int ms) {
         advanceGuard();
         guardCaller(false, link);
     }
-    if (d.localKeyboard && m.keyWaiting()) {
+    if (d.localKeyboard && keyed) {
         // A key without a character is one key.
         if (m.readKey() == 0 && m.keyWaiting()) m.readKey();
         return true;

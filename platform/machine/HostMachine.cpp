@@ -339,7 +339,8 @@ bool HostMachine::waitForInput(int ms, std::span<const int> fds) {
         int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
         if (awaitInput(left, fds)) return !detached_ && keys_.keyWaiting();
         if (signalState.resized || signalState.continued) present();
-        if (left == 0) return !detached_ && keys_.keyWaiting();
+        // A poll that ran its time out has looked already: no second look at the deadline.
+        if (left == 0 || millis() >= deadline) return !detached_ && keys_.keyWaiting();
     }
 }
 
