@@ -50,7 +50,6 @@ constexpr GlyphTable kPlain = plainGlyphs({Esc});
 struct Rendition {
     uint8_t keep = 0xFF, set = 0;
 };
-constexpr uint8_t NoRendition = 255;  // a number the driver ignored
 constexpr auto kRendition = [] {
     std::array<Rendition, 256> r{};
     r[0] = {0x00, 0x07};
@@ -141,6 +140,7 @@ void AnsiConsole::interpret(std::string_view bytes) {
     state_ = State::Parameters;
     count_ = 1;
     params_[0] = 0;
+    colours_ = screen_.attribute();
 }
 
 // Takes the bytes of a sequence up to its end or the end of the write; returns where it
@@ -151,23 +151,30 @@ void AnsiConsole::interpret(std::string_view bytes) {
     uint8_t* slot = &params_[static_cast<size_t>(count_ - 1)];
     uint8_t* const lastSlot = &params_[MaxParams - 1];
     uint8_t value = *slot;
+    // The attribute as an m would leave it with the numbers so far, kept as they come so
+    // that a colour change's end has nothing left to work out.
+    uint8_t colours = colours_;
     for (; p < end; ++p) {
         const uint8_t byte = *p;
         if (const uint8_t digit = static_cast<uint8_t>(byte - '0'); digit < 10) {
             value = static_cast<uint8_t>(value * 10 + digit);  // wraps at 256, as in the driver
         } else if (byte == ';') {
             *slot = value;
+            colours = rendered(colours, value);
             if (slot < lastSlot) {  // past the last, the numbers run into it
                 ++slot;
                 value = 0;
             }
         } else if (byte != '=' && byte != '?') {  // ESC[=7h and ESC[?7h mean ESC[7h
             *slot = value;
+            // After a quote's text the number goes on, so it is not applied yet.
+            colours_ = byte == '"' ? colours : rendered(colours, value);
             count_ = static_cast<int>(slot - params_.data()) + 1;
             return endSequence(p);
         }
     }
     *slot = value;
+    colours_ = colours;
     count_ = static_cast<int>(slot - params_.data()) + 1;
     return p;
 }
@@ -187,7 +194,10 @@ void AnsiConsole::interpret(std::string_view bytes) {
 }
 
 [[gnu::always_inline]] inline void AnsiConsole::finish(uint8_t letter) {
-    if (Handler command = handlerOf_[letter & 0x7F])
+    // A colour change is most of what art's sequences are: called straight, not through the table.
+    if (letter == 'm')
+        selectGraphics();
+    else if (Handler command = handlerOf_[letter & 0x7F])
         command(*this);
     else
         glyph(letter);
@@ -245,14 +255,11 @@ void AnsiConsole::saveCursor() {
 
 void AnsiConsole::restoreCursor() { screen_.setCursorAbsolute(savedCol_, savedRow_); }
 
-void AnsiConsole::selectGraphics() {
-    const int count = count_;  // read once: the stores to params_ below may alias it
-    if (count > 3) return selectManyGraphics();
-    // What nearly all art gives: one to three numbers, none of them a 24-bit colour
-    // (that takes five). Three are applied with no loop, those not given as a number
-    // that changes nothing.
-    params_[static_cast<size_t>(count)] = params_[static_cast<size_t>(count) + 1] = NoRendition;
-    screen_.setAttribute(rendered(rendered(rendered(screen_.attribute(), params_[0]), params_[1]), params_[2]));
+[[gnu::always_inline]] inline void AnsiConsole::selectGraphics() {
+    // What nearly all art gives: a few numbers, none of them a 24-bit colour (that takes
+    // five), applied one by one as they came.
+    if (count_ < 5) return screen_.setAttribute(colours_);
+    selectManyGraphics();
 }
 
 void AnsiConsole::selectManyGraphics() {

@@ -70,9 +70,10 @@ private:
 
     Screen& screen_;
     State state_ = State::Text;
-    // Byte-wide, as the driver kept them; two more for the numbers selectGraphics adds.
-    std::array<uint8_t, MaxParams + 2> params_{};
+    // Byte-wide, as the driver kept them.
+    std::array<uint8_t, MaxParams> params_{};
     int count_ = 1;                            // parameters so far: a sequence has at least one
+    uint8_t colours_ = 0;                      // the attribute with them applied (see parameters)
     bool wrap_ = true;
     int savedCol_ = 1, savedRow_ = 1;
 };

@@ -113,15 +113,24 @@ TEST(AnsiConsole, GraphicsRendition) {
         {"reset in the middle", 0x07, "1;0;32", 0x02},
         {"others ignored", 0x1E, "2;3;22;38;39;49;90;100", 0x1E},
         {"numbers wrap at 256: 257 is 1", 0x07, "257", 0x0F},
+        {"a quoted text leaves the number open: 4 then 5 is 45", 0x07, "4\"x\"5", 0x57},
+        {"four numbers", 0x07, "1;5;31;44", 0x9C},
+        {"past sixteen numbers run into the last: 3 and 1 make 31", 0x07, "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;3;1", 0x04},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Screen s;
-        AnsiConsole con(s);
-        s.setAttribute(c.before);
-        con.write("\x1b[" + c.params + "mX");
-        EXPECT_EQ(s.attribute(), c.after);
-        EXPECT_EQ(s.cell(1, 1).attr, c.after);
+        const std::string bytes = "\x1b[" + c.params + "mX";
+        // Whole, and cut in two at every byte, as writes may come.
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            Screen s;
+            AnsiConsole con(s);
+            s.setAttribute(c.before);
+            con.write(bytes.substr(0, cut));
+            con.write(bytes.substr(cut));
+            EXPECT_EQ(s.attribute(), c.after);
+            EXPECT_EQ(s.cell(1, 1).attr, c.after);
+        }
     }
 }
 
