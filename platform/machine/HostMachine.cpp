@@ -52,6 +52,7 @@ void publishExitSequence(const std::string& seq) {
 // Async-signal-safe: write() and tcsetattr() only.
 void restoreFromSignal() {
     if (signalState.painting) {
+        OutputWriter::holdFromSignal();  // the exit sequence comes last
         int s = signalState.slot;
         ssize_t ignored = write(STDOUT_FILENO, signalState.exitSeq[s], static_cast<size_t>(signalState.exitLen[s]));
         (void)ignored;
@@ -88,6 +89,7 @@ void onStop(int) {
 
 void onContinue(int) {
     if (signalState.raw) signalState.raw->reenter();
+    OutputWriter::releaseFromSignal();
     signalState.continued = 1;
 }
 
@@ -201,6 +203,8 @@ void HostMachine::start() {
     signalState.raw = &raw_;
     signalState.painting = painting();
     if (!detached_) raw_.enter(STDIN_FILENO);
+    OutputWriter::releaseFromSignal();
+    if (painting()) writer_ = std::make_unique<OutputWriter>(STDOUT_FILENO);
     // SIGPIPE too: a reader of our output that goes away (| head) must not leave the
     // keyboard raw.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) install(sig, onEndingSignal);
@@ -219,6 +223,7 @@ void HostMachine::start() {
 void HostMachine::finish() {
     if (!started_) return;
     if (!detached_ && !outputGone_) send(presenter_->finish(screen_));
+    writer_.reset();
     signalState.painting = 0;
     raw_.leave();
     signalState.raw = nullptr;
@@ -227,8 +232,10 @@ void HostMachine::finish() {
     started_ = false;
 }
 
-void HostMachine::send(std::string_view bytes) {
-    if (outputGone_ || writeAll(STDOUT_FILENO, bytes) == 0) return;
+void HostMachine::send(std::string_view bytes, bool flowing) {
+    if (outputGone_) return;
+    int err = !writer_ ? writeAll(STDOUT_FILENO, bytes) : flowing ? writer_->flowing(bytes) : writer_->now(bytes);
+    if (err == 0) return;
     outputGone_ = true;  // the terminal went away: nothing more to show
     signalState.painting = 0;
 }
@@ -263,7 +270,8 @@ void HostMachine::paint(bool beforeWait) {
         signalState.continued = 0;
         presenter_->invalidate();
     }
-    send(presenter_->update(screen_, beforeWait ? Presenter::Moment::BeforeWait : Presenter::Moment::Flowing));
+    send(presenter_->update(screen_, beforeWait ? Presenter::Moment::BeforeWait : Presenter::Moment::Flowing),
+         !beforeWait);
     if (painting()) publishExitSequence(presenter_->exitSequence());
     screen_.scrollsTaken();
 }
@@ -412,6 +420,7 @@ int HostMachine::shiftState() {
 void HostMachine::detachLocalTerminal() {
     if (detached_) return;
     detached_ = true;
+    writer_.reset();  // what it holds still goes to the local screen
     signalState.painting = 0;
     keys_.clear();
     // The caller's channel gets the modes it had; the link sets its own.

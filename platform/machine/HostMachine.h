@@ -9,6 +9,7 @@
 
 #include "Keyboard.h"
 #include "Machine.h"
+#include "OutputWriter.h"
 #include "Presenter.h"
 #include "TermInfo.h"
 #include "Terminal.h"
@@ -68,7 +69,8 @@ private:
     // one of fds became ready.
     bool awaitInput(int ms, std::span<const int> fds);
     void readInput();
-    void send(std::string_view bytes);
+    // flowing: a frame while output flows, which may be written beside the program's work.
+    void send(std::string_view bytes, bool flowing = false);
     void paint(bool beforeWait);
     void showFrame() override { paint(false); }
     bool repaintWanted() const override;
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<Presenter> presenter_;  // chosen once, from what the output is
     KeyDecoder keys_;
     RawMode raw_;
+    std::unique_ptr<OutputWriter> writer_;  // while started, painting a terminal
 };
 
 }  // namespace platform

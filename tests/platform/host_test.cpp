@@ -398,6 +398,39 @@ TEST(HostMachine, TerminalModesRestoredOnEveryWayOut) {
     }
 }
 
+// A signal while coloured output floods a terminal that reads slowly, so that a frame is
+// being written when it comes: the exit sequence still comes last, with no colour after it.
+TEST(HostMachine, ASignalInAFloodLeavesTheExitSequenceLast) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        int master = -1;
+        pid_t pid = onPty(master, "xterm-256color", nullptr, [] {
+            for (int i = 0;; ++i)
+                machine().console().write("\x1b[1;3" + std::to_string(i % 8) + ";4" + std::to_string((i / 8) % 8) +
+                                          "mcolour after colour, row after row \x1b[0m\r\n");
+            return 0;
+        });
+        ASSERT_GE(pid, 0);
+        std::string seen;
+        char buf[65536];
+        while (seen.size() < (4u << 20)) {
+            ssize_t n = read(master, buf, sizeof buf);
+            ASSERT_GT(n, 0);
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        usleep(50000);  // the terminal full, the program's writes wait
+        ASSERT_EQ(kill(pid, sig), 0);
+        int status = readUntilEnd(pid, master, seen);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), sig);
+        const size_t last = seen.rfind("\x1b[0m\x1b[?25h");
+        ASSERT_NE(last, std::string::npos);
+        const std::string tail = seen.substr(last + 4);
+        EXPECT_EQ(tail.find('m'), std::string::npos) << "after the exit sequence: " << tail.substr(0, 200);
+        close(master);
+    }
+}
+
 // Output to a pipe whose reader goes away (| head) while the keyboard is a terminal: the
 // program dies of SIGPIPE as usual, but not before the keyboard is back to how it was.
 TEST(HostMachine, ReaderOfThePipeGoneLeavesTheKeyboardAsFound) {
