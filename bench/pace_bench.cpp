@@ -5,7 +5,7 @@
 // largest gap between two bytes and the CPU the door takes while it paces; for anstype on
 // a pty, the rate its run reached and the CPU it took. Each figure is a ratio against its
 // goal: the nominal rate, 20 ms, 2% of a core. Beside the door's CPU, that of a bare paced
-// sender on the same kind of socket, its floor.
+// sender on the same kind of socket, its floor, and that of the wakes alone.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -236,6 +236,25 @@ double floorCpuPercent(int baud, const std::string& text) {
     return wallEnd > wallStart ? 100 * (cpuEnd - cpuStart) / (wallEnd - wallStart) : 0;
 }
 
+// Beneath that floor: a process that only wakes 240 times a second from a timed wait, as
+// a pace of 2400 must, and does nothing else. What a wake costs is the machine's (a
+// virtual machine's timer is dear), and no sender can do with fewer.
+double wakesOnlyCpuPercent() {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (int i = 0; i < 240 * 5; ++i) poll(nullptr, 0, 4);
+        _exit(0);
+    }
+    double cpuStart = cpuSeconds(pid), wallStart = now();
+    int status = 0;
+    // The child's figures are read just before it ends: it is reaped only after.
+    siginfo_t info{};
+    waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    double cpu = cpuSeconds(pid) - cpuStart, wall = now() - wallStart;
+    waitpid(pid, &status, 0);
+    return wall > 0 ? 100 * cpu / wall : 0;
+}
+
 // anstype on a pty, its output read as a terminal reads it.
 Figures anstypeOnAPty(int baud, size_t bytes) {
     Figures f;
@@ -278,10 +297,11 @@ void BM_PaceDoorCaller(benchmark::State& state) {
     bool real = false;
     prepare(text, real);
     Figures f;
-    double floor = 0;
+    double floor = 0, wakes = 0;
     for (auto _ : state) {
         f = doorCaller(int(state.range(0)), text);
         floor = floorCpuPercent(int(state.range(0)), text);
+        wakes = wakesOnlyCpuPercent();
     }
     if (!f.ok) {
         state.SkipWithError("the door did not show the screen to its caller");
@@ -290,6 +310,8 @@ void BM_PaceDoorCaller(benchmark::State& state) {
     report(state, f, real);
     state.counters["floor_cpu_percent"] = floor;
     state.counters["floor_cpu_vs_2pct"] = floor / 2;
+    state.counters["wakes_cpu_percent"] = wakes;
+    state.counters["wakes_cpu_vs_2pct"] = wakes / 2;
     state.counters["cpu_vs_floor"] = floor > 0 ? f.cpuPercent / floor : 0;
 }
 BENCHMARK(BM_PaceDoorCaller)->Arg(2400)->Arg(9600)->Arg(38400)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

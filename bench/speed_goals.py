@@ -47,6 +47,8 @@ CONTEXT = [
      "anstype --png against ansilove, one process per file of the shared art"),
     ("pace_bench", "BM_PaceDoorCaller/2400/", "floor_cpu_vs_2pct",
      "a bare paced sender at 2400 on the same socket (the door's floor), its CPU against 2% of a core"),
+    ("pace_bench", "BM_PaceDoorCaller/2400/", "wakes_cpu_vs_2pct",
+     "240 timed wakes a second and nothing else, their CPU against 2% of a core"),
     ("pace_bench", "BM_PaceDoorCaller/2400/", "cpu_vs_floor", "ansidoor --baud 2400, its CPU against the bare sender's"),
     ("packview_bench", "BM_DecompileAgainstCat", "speed_vs_dd", "packview /decompile, its speed against dd bs=1M's"),
     ("packview_bench", "BM_DecompileAgainstCat", "dd_speed_vs_cat", "dd bs=1M, its speed against cat's"),
