@@ -94,26 +94,40 @@ void report(benchmark::State& state, const Figures& f, bool real) {
     state.SetLabel(real ? "shared art" : "generated art");
 }
 
-// The door for a caller on a socket it connects back to; the caller answers the welcome,
-// picks the screen, times each byte of it, and leaves.
-Figures doorCaller(int baud, const std::string& text) {
-    Figures f;
+// A socket listening on a port of the loopback that addr is given; -1 when none could be had.
+int listenOnLoopback(sockaddr_in& addr) {
     int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
+    addr = {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     if (bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(server, 1) != 0 ||
         getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         close(server);
-        return f;
+        return -1;
     }
-    int master = -1;
-    pid_t pid = onPty({ANSIDOOR_BIN, "--baud", std::to_string(baud), "DOOR32.SYS", std::to_string(ntohs(addr.sin_port))},
-                      master);
+    return server;
+}
+
+// The first connection within 10 s, or -1; the listening socket is closed either way.
+int acceptOne(int server) {
     pollfd accepting{server, POLLIN, 0};
     int caller = poll(&accepting, 1, 10000) > 0 ? accept4(server, nullptr, nullptr, SOCK_CLOEXEC) : -1;
     close(server);
+    return caller;
+}
+
+// The door for a caller on a socket it connects back to; the caller answers the welcome,
+// picks the screen, times each byte of it, and leaves.
+Figures doorCaller(int baud, const std::string& text) {
+    Figures f;
+    sockaddr_in addr{};
+    int server = listenOnLoopback(addr);
+    if (server < 0) return f;
+    int master = -1;
+    pid_t pid = onPty({ANSIDOOR_BIN, "--baud", std::to_string(baud), "DOOR32.SYS", std::to_string(ntohs(addr.sin_port))},
+                      master);
+    int caller = acceptOne(server);
     std::string heard;
     std::vector<double> at;
     size_t artFrom = std::string::npos, found = std::string::npos;
@@ -180,16 +194,9 @@ Figures doorCaller(int baud, const std::string& text) {
 // send, then sends what is due. Most of what a byte costs is the kernel's: the wake, and
 // on loopback the caller's side of the delivery, which is charged to the sender.
 double floorCpuPercent(int baud, const std::string& text) {
-    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(server, 1) != 0 ||
-        getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        close(server);
-        return 0;
-    }
+    int server = listenOnLoopback(addr);
+    if (server < 0) return 0;
     pid_t pid = fork();
     if (pid == 0) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -213,9 +220,7 @@ double floorCpuPercent(int baud, const std::string& text) {
         }
         _exit(0);
     }
-    pollfd accepting{server, POLLIN, 0};
-    int caller = poll(&accepting, 1, 10000) > 0 ? accept4(server, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-    close(server);
+    int caller = acceptOne(server);
     double cpuStart = -1, cpuEnd = 0, wallStart = 0, wallEnd = 0;
     size_t heard = 0;
     char buf[4096];

@@ -1,12 +1,8 @@
 #include "OutputWriter.h"
 
-#include <poll.h>
 #include <pthread.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <ctime>
 
@@ -24,7 +20,7 @@ std::atomic<int> held{0};
 std::atomic<int> writing{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// A write of the thread takes at most this much, so that a hold waits for little.
+// The thread writes in pieces of at most this much, so that a hold waits for little.
 constexpr size_t ChunkBytes = 64 << 10;
 
 void sleepMs(long ms) {
@@ -114,19 +110,11 @@ int OutputWriter::writeChunks(std::string_view bytes) {
             sleepMs(1);
             continue;
         }
-        ssize_t n = ::write(fd_, bytes.data(), std::min(bytes.size(), ChunkBytes));
-        int err = errno;
+        const std::string_view piece = bytes.substr(0, ChunkBytes);
+        int err = writeAll(fd_, piece);
         writing.store(0);
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<size_t>(n));
-        } else if (n == 0) {
-            return ENOSPC;
-        } else if (err == EAGAIN || err == EWOULDBLOCK) {
-            pollfd p{fd_, POLLOUT, 0};
-            poll(&p, 1, 100);
-        } else if (err != EINTR) {
-            return err;
-        }
+        if (err) return err;
+        bytes.remove_prefix(piece.size());
     }
     return 0;
 }
