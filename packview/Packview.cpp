@@ -188,16 +188,8 @@ OutputFile createOutput(const std::string& name) {
     // DOS would not create over a read-only file; a rename into its place would.
     if (out.existed && S_ISREG(st.st_mode) && ((st.st_mode & S_IWUSR) == 0 || ::access(out.name.c_str(), W_OK) != 0))
         generalFailure(EACCES, "emitEntry");
-    int err = 0;
-    {
-        platform::EndingSignalsHeld held;  // made and noted in one step, so a signal leaves none behind
-        out.fd = platform::createTempBeside(out.name, out.temp);
-        if (out.fd < 0)
-            err = errno;
-        else
-            out.tempSlot = platform::registerTempFile(out.temp);
-    }
-    if (out.fd < 0) generalFailure(err, "emitEntry");
+    out.fd = platform::createNotedTempBeside(out.name, out.temp, out.tempSlot);
+    if (out.fd < 0) generalFailure(errno, "emitEntry");
     return out;
 }
 

@@ -261,12 +261,8 @@ int main(int argc, char** argv) {
     // An ending signal removes the temporary pack; it is noted before a signal can come.
     platform::removeTempFilesAtEndingSignals();
     std::string temp;
-    int out = -1, slot = -1;
-    {
-        platform::EndingSignalsHeld held;
-        out = platform::createTempBeside(output, temp);
-        if (out >= 0) slot = platform::registerTempFile(temp);
-    }
+    int slot = -1;
+    int out = platform::createNotedTempBeside(output, temp, slot);
     if (out < 0) fail(systemText(output));
 
     std::string head = packHead(header, key, records, static_cast<uint8_t>(endHotKey));

@@ -12,6 +12,7 @@
 #include "Cp437.h"
 
 #include "Ascii.h"
+#include "TempFiles.h"
 #include "Machine.h"
 
 namespace platform {
@@ -249,6 +250,18 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
+    return fd;
+}
+
+int createNotedTempBeside(const std::string& target, std::string& tempPath, int& slot) {
+    int fd = -1, err = 0;
+    {
+        EndingSignalsHeld held;
+        fd = createTempBeside(target, tempPath);
+        err = errno;
+        slot = fd < 0 ? -1 : registerTempFile(tempPath);
+    }
+    errno = err;
     return fd;
 }
 

@@ -76,5 +76,9 @@ int renameNoReplace(const std::string& from, const std::string& to);
 // Returns its descriptor and sets tempPath; -1 with errno set when it cannot be made.
 // What the program wrote before is shown first.
 int createTempBeside(const std::string& target, std::string& tempPath);
+// The same, the file noted for removal at an ending signal in the same step (the signals
+// wait meanwhile), so that none is left behind unnoted; slot is for forgetTempFile once it
+// is renamed into place or removed.
+int createNotedTempBeside(const std::string& target, std::string& tempPath, int& slot);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "DosFiles.h"
 #include "ErrorReport.h"
 #include "ScratchDir.h"
+#include "TempFiles.h"
 
 using namespace platform;
 
@@ -181,4 +182,20 @@ TEST(DosFiles, TemporaryFileBesideItsTarget) {
     EXPECT_EQ(here.find('/'), std::string::npos) << here;
     EXPECT_EQ(createTempBeside("Missing/OUT.ANS", temp), -1);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A noted one is among the files an ending signal removes; one never made is not noted.
+TEST(DosFiles, NotedTemporaryFileGoesAtAnEndingSignal) {
+    ScratchDir dir;
+    std::string temp;
+    int slot = -1;
+    int fd = createNotedTempBeside("OUT.ANS", temp, slot);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_GE(slot, 0);
+    removeTempFiles();  // what the ending signals' handler does
+    EXPECT_EQ(ScratchDir::list("."), "");
+    EXPECT_EQ(createNotedTempBeside("Missing/OUT.ANS", temp, slot), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(slot, -1);
 }
