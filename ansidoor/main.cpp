@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
                 return usage();
             }
         } else {
+            std::fprintf(stderr, "ansidoor: unknown option %s\n", platform::shownName(arg).c_str());
             return usage();
         }
     }

@@ -111,6 +111,8 @@ CASES = [
     ("joinform after *Break*", "joinform", [], logo, b"y\x03", 130, False, None),
 
     ("ansidoor left by -", "ansidoor", [], write("KOOL.ANS"), b"\r-", 0, False, None),
+    ("ansidoor on an unknown option", "ansidoor", ["--bogus"], nothing, b"", 2, True,
+     "ansidoor: unknown option --bogus"),
     ("ansidoor with a missing drop file", "ansidoor", ["DOOR32.SYS"], nothing, b"", 1, True,
      "ansidoor: drop file DOOR32.SYS: No such file or directory"),
     ("ansidoor with a bad drop file", "ansidoor", ["DOOR32.SYS"], write("DOOR32.SYS", b"2\r\nseven\r\n"),
